@@ -68,6 +68,12 @@ struct MenuItemType {
         value_ = std::move(value);
     }
 
+    // False until a value has arrived (or was given) since the item was loaded.
+    bool ValueKnown() const {
+        std::lock_guard lock(valueLock_);
+        return !std::holds_alternative<std::monostate>(value_);
+    }
+
     bool IsGroupHeader() const { return menuGroup != 0 && menuPos == 0; }
 
 private:

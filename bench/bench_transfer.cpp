@@ -7,7 +7,7 @@
 
 #include "BenchSession.h"
 #include "app/UserPort.h"
-#include "app/Workbench.h"
+#include "app/buslink/BusLink.h"
 #include "app/buslink/DriverLibrary.h"
 #include "app/buslink/uCANprocess.h"
 
@@ -51,17 +51,19 @@ bool Measure(unsigned baud, int rounds, Measured& out) {
         }
     }
     QuietUserPort user;
-    Workbench workbench(user, ProgramDirectory());
-    workbench.link.SetConnectionType(2);
-    if (!workbench.link.ConnectBus()) return false;
+    ReceiveDispatch dispatch(user);
+    BusLink link(user, dispatch, ProgramDirectory());
+    TransferBuffer buffer;
+    link.SetConnectionType(2);
+    if (!link.ConnectBus()) return false;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < rounds; ++i) {
-        CANprocess download(workbench.link, workbench.dispatch, workbench.buffer, node, kDownloadMenuList);
-        if (download.WaitFor() != kTransferDone) return false;
-        out.bytes += workbench.buffer.size();
+        CANprocess download({link, dispatch, buffer, SystemClock()}, node, DownloadKind::MenuList);
+        if (download.WaitFor() != TransferResult::Done) return false;
+        out.bytes += buffer.size();
     }
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    workbench.link.DisconnectBus();
+    link.DisconnectBus();
     return true;
 }
 

@@ -1,7 +1,5 @@
 #include "app/buslink/BusLink.h"
 
-#include <thread>
-
 #include "app/buslink/DriverErrorText.h"
 #include "app/buslink/FrameId.h"
 
@@ -13,13 +11,18 @@ namespace {
 // process, so they reach the link that is connecting or connected through this.
 std::atomic<BusLink*> activeLink{nullptr};
 
-void EventTrampoline(UcanHandle handle, std::uint8_t event) {
-    if (BusLink* link = activeLink.load(std::memory_order_acquire)) link->OnCanEvent(handle, event);
-}
+}  // namespace
 
-void ConnectTrampoline(std::uint8_t event, std::uint32_t param) {
-    if (BusLink* link = activeLink.load(std::memory_order_acquire)) link->OnConnectControl(event, param);
-}
+struct DriverCallbacks {
+    static void OnEvent(UcanHandle handle, std::uint8_t event) {
+        if (BusLink* link = activeLink.load(std::memory_order_acquire)) link->OnCanEvent(handle, event);
+    }
+    static void OnConnect(std::uint8_t event, std::uint32_t param) {
+        if (BusLink* link = activeLink.load(std::memory_order_acquire)) link->OnConnectControl(event, param);
+    }
+};
+
+namespace {
 
 // Bus timing 0x00/0x14 selects 1 Mbit/s on an SJA1000; mask and code pass every frame.
 constexpr std::uint8_t kBusTiming0 = 0x00;
@@ -29,8 +32,8 @@ constexpr std::uint32_t kAcceptAllCode = 0x00000000;
 
 }  // namespace
 
-BusLink::BusLink(UserPort& user, ReceiveDispatch& dispatch, std::string driverDirectory)
-    : user_(user), dispatch_(dispatch), driverDirectory_(std::move(driverDirectory)) {}
+BusLink::BusLink(UserPort& user, ReceiveDispatch& dispatch, std::string driverDirectory, Clock& clock)
+    : user_(user), dispatch_(dispatch), driverDirectory_(std::move(driverDirectory)), clock_(clock) {}
 
 BusLink::~BusLink() {
     // A driver thread must never call back into a destroyed link.
@@ -53,10 +56,10 @@ bool BusLink::ConnectBus() {
     activeLink.store(this, std::memory_order_release);
 
     if (driver) {
-        driver->initHwConnectControl(&ConnectTrampoline);
+        driver->initHwConnectControl(&DriverCallbacks::OnConnect);
         // The driver may write the handle byte; it stays ours until ReleaseDriver.
         UcanHandle handle = 0;
-        code = driver->initHardware(&handle, static_cast<std::uint8_t>(UCAN_ANY_MODULE), &EventTrampoline);
+        code = driver->initHardware(&handle, static_cast<std::uint8_t>(UCAN_ANY_MODULE), &DriverCallbacks::OnEvent);
         {
             std::lock_guard lock(bindingLock_);
             handle_ = handle;
@@ -75,7 +78,7 @@ bool BusLink::ConnectBus() {
 void BusLink::DisconnectBus() {
     if (!BusConnected()) return;
     // Lets the last frames of the disconnect command leave the adapter.
-    std::this_thread::sleep_for(kDisconnectPause);
+    clock_.SleepFor(kDisconnectPause);
     if (const auto binding = CurrentBinding()) {
         binding->entry.resetCan(binding->handle);
         binding->entry.deinitCan(binding->handle);

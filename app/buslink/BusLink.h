@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/Clock.h"
 #include "app/UserPort.h"
 #include "app/buslink/DriverLibrary.h"
 #include "app/buslink/ReceiveDispatch.h"
@@ -20,7 +21,7 @@ namespace tessaline {
 class BusLink {
 public:
     // driverDirectory: where the driver libraries lie, normally the program's folder.
-    BusLink(UserPort& user, ReceiveDispatch& dispatch, std::string driverDirectory);
+    BusLink(UserPort& user, ReceiveDispatch& dispatch, std::string driverDirectory, Clock& clock = SystemClock());
     ~BusLink();
     BusLink(const BusLink&) = delete;
     BusLink& operator=(const BusLink&) = delete;
@@ -45,14 +46,14 @@ public:
     // Reads the CAN status word and shows a text for each bit 0..9 that is set.
     void ShowBusStatus();
 
-    // The driver's callbacks; public so that tests can raise them directly.
-    void OnCanEvent(UcanHandle handle, std::uint8_t event);
-    void OnConnectControl(std::uint8_t event, std::uint32_t param);
-
     // The pause before UcanResetCan on disconnect.
     static constexpr std::chrono::milliseconds kDisconnectPause{50};
 
 private:
+    friend struct DriverCallbacks;
+    void OnCanEvent(UcanHandle handle, std::uint8_t event);
+    void OnConnectControl(std::uint8_t event, std::uint32_t param);
+
     // What a sender needs of the bound driver, copied out under the lock so that no
     // driver call is made while holding it.
     struct Binding {
@@ -66,6 +67,7 @@ private:
     UserPort& user_;
     ReceiveDispatch& dispatch_;
     const std::string driverDirectory_;
+    Clock& clock_;
     std::atomic<int> connectionType_{2};
     std::atomic<bool> connected_{false};
 

@@ -27,19 +27,19 @@ public:
         frames_.push_back(frame);
     }
 
-    // One pass: with the lock held for the whole pass, hands every queued frame to
-    // take(const CanFrame&), oldest first, and removes it. Returns the count taken.
+    // One pass: moves every queued frame out under the lock, then hands each to
+    // take(const CanFrame&), oldest first, with the lock released. take may send
+    // frames, which can wait on the port; the driver's receive thread must never
+    // wait for that to push. Returns the count taken.
     template <typename Take>
     std::size_t TakeAll(Take&& take) {
-        std::lock_guard lock(lock_);
-        std::size_t taken = 0;
-        while (!frames_.empty()) {
-            const CanFrame frame = frames_.front();
-            frames_.pop_front();
-            take(frame);
-            ++taken;
+        std::deque<CanFrame> batch;
+        {
+            std::lock_guard lock(lock_);
+            batch.swap(frames_);
         }
-        return taken;
+        for (const CanFrame& frame : batch) take(frame);
+        return batch.size();
     }
 
     void Clear() {

@@ -4,21 +4,22 @@
 
 namespace tessaline {
 
-void ReceiveDispatch::SetReceiveMode(std::uint8_t mode, MenuItemType* item, WatchList* list, int reg) {
+void ReceiveDispatch::SetReceiveMode(ReceiveMode mode, const MenuItemType* item, const FrameInterest* list,
+                                     int reg) {
     std::lock_guard lock(selectorLock_);
     switch (mode) {
-        case kModeOneRegister:
+        case ReceiveMode::OneRegister:
             targetReg_.store(reg, std::memory_order_release);
             break;
-        case kModeBrowsing:
+        case ReceiveMode::Browsing:
             filterItem_.store(item, std::memory_order_release);
             filterList_.store(list, std::memory_order_release);
             break;
-        case kModeOneItem:
+        case ReceiveMode::OneItem:
             filterItem_.store(item, std::memory_order_release);
             filterList_.store(nullptr, std::memory_order_release);
             break;
-        default:
+        case ReceiveMode::Idle:
             break;
     }
     mode_.store(mode, std::memory_order_release);
@@ -30,55 +31,43 @@ void ReceiveDispatch::DetachFilter() {
     filterList_.store(nullptr, std::memory_order_release);
 }
 
-namespace {
-
-bool IsItemTraffic(const CanFrame& frame, const MenuItemType& item) {
-    return frame.Dlc > 0 && FrameMatches(frame, item.deviceId, item.deviceId, item.regId);
-}
-
-}  // namespace
-
 bool ReceiveDispatch::ReceiveFilter(const CanFrame& frame) const {
     std::lock_guard lock(selectorLock_);
-    bool wanted = false;
-    if (const MenuItemType* item = FilterItem(); item != nullptr && IsItemTraffic(frame, *item)) wanted = true;
-    if (const WatchList* list = FilterList(); list != nullptr) {
-        list->ForEach([&](const MenuItemType& entry) {
-            if (IsItemTraffic(frame, entry)) wanted = true;
-        });
-    }
-    return wanted;
+    if (const MenuItemType* item = FilterItem(); item != nullptr && FrameConcernsItem(frame, *item)) return true;
+    const FrameInterest* list = FilterList();
+    return list != nullptr && list->Wants(frame);
 }
 
 void ReceiveDispatch::DrainReceived(UcanReadCanMsgFn read, UcanHandle handle, CanFrame& rxFrame) {
     bool queued = false;
     while (read(handle, &rxFrame) == UCAN_OK) {
         rxCount_.fetch_add(1, std::memory_order_relaxed);
+        totalReceived_.fetch_add(1, std::memory_order_relaxed);
         user_.EchoFrame(rxFrame, FrameDirection::Received);
         if (FrameIsErrorReport(rxFrame)) {
             errorQueue.Push(rxFrame);
             continue;
         }
-        switch (ReceiveMode()) {
-            case kModeOneRegister:
+        switch (Mode()) {
+            case ReceiveMode::OneRegister:
                 if (FrameReg(rxFrame) == TargetReg()) {
                     rxQueue.Push(rxFrame);
                     queued = true;
                 }
                 break;
-            case kModeBrowsing:
-            case kModeOneItem:
+            case ReceiveMode::Browsing:
+            case ReceiveMode::OneItem:
                 if (ReceiveFilter(rxFrame)) {
                     rxQueue.Push(rxFrame);
                     queued = true;
                 }
                 break;
-            default:
+            case ReceiveMode::Idle:
                 break;
         }
     }
     if (queued) {
-        if (ReceiveMode() == kModeOneRegister) {
+        if (Mode() == ReceiveMode::OneRegister) {
             canAllMsg.Set();
         } else {
             canMsg.Set();

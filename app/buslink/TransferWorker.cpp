@@ -6,16 +6,9 @@
 
 namespace tessaline {
 
-TransferWorker::TransferWorker(BusLink& link, ReceiveDispatch& dispatch, TransferBuffer& buffer,
-                               std::uint8_t nodeAddress, std::uint8_t blockRegister, std::chrono::milliseconds idle,
-                               std::chrono::milliseconds total)
-    : node(nodeAddress),
-      reg(blockRegister),
-      idleTimeout(idle),
-      totalTimeout(total),
-      link_(link),
-      dispatch_(dispatch),
-      buffer_(buffer) {}
+TransferWorker::TransferWorker(TransferPath path, std::uint8_t nodeAddress, std::uint8_t blockRegister,
+                               std::chrono::milliseconds idle, std::chrono::milliseconds total)
+    : path_(path), node_(nodeAddress), reg_(blockRegister), idleTimeout_(idle), totalTimeout_(total) {}
 
 void TransferWorker::Start() {
     thread_ = std::thread([this] {
@@ -23,6 +16,11 @@ void TransferWorker::Start() {
         // everything else, yet still runs on a busy machine (unlike SCHED_IDLE).
         setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
         result_ = Execute();
+        {
+            std::lock_guard lock(finishLock_);
+            finished_ = true;
+        }
+        finishedChanged_.notify_all();
     });
 }
 
@@ -31,19 +29,29 @@ void TransferWorker::Stop() {
     if (thread_.joinable()) thread_.join();
 }
 
-std::uint32_t TransferWorker::WaitFor() {
+bool TransferWorker::Finished() const {
+    std::lock_guard lock(finishLock_);
+    return finished_;
+}
+
+bool TransferWorker::WaitUntilFinished(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(finishLock_);
+    return finishedChanged_.wait_for(lock, timeout, [this] { return finished_; });
+}
+
+TransferResult TransferWorker::WaitFor() {
     if (thread_.joinable()) thread_.join();
     return result_;
 }
 
 void TransferWorker::StartDeadlines() {
-    const auto now = Clock::now();
-    idleDeadline_ = now + idleTimeout;
-    totalDeadline_ = now + totalTimeout;
+    const auto now = path_.clock.Now();
+    idleDeadline_ = now + idleTimeout_;
+    totalDeadline_ = now + totalTimeout_;
 }
 
 bool TransferWorker::DeadlinePassed() const {
-    const auto now = Clock::now();
+    const auto now = path_.clock.Now();
     return now >= idleDeadline_ || now >= totalDeadline_;
 }
 

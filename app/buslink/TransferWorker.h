@@ -4,85 +4,92 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <thread>
 
+#include "app/Clock.h"
 #include "app/buslink/BusLink.h"
 #include "app/buslink/ReceiveDispatch.h"
 #include "app/buslink/TransferBuffer.h"
 
 namespace tessaline {
 
-// Transfer results.
-inline constexpr std::uint32_t kTransferDone = 0;
-inline constexpr std::uint32_t kTransferTimedOut = 1;
-inline constexpr std::uint32_t kTransferRefused = 2;
+enum class TransferResult : std::uint32_t { Done = 0, TimedOut = 1, Refused = 2 };
+
+// What a transfer works through; all of it outlives the worker.
+struct TransferPath {
+    BusLink& link;
+    ReceiveDispatch& dispatch;
+    TransferBuffer& buffer;
+    Clock& clock;
+};
 
 class TransferWorker {
 public:
-    using Clock = std::chrono::steady_clock;
-
     virtual ~TransferWorker() = default;
     TransferWorker(const TransferWorker&) = delete;
     TransferWorker& operator=(const TransferWorker&) = delete;
 
     // Blocks until the transfer has ended; returns its result.
-    std::uint32_t WaitFor();
-
-    std::uint8_t node;
-    std::uint8_t reg;
-    std::chrono::milliseconds idleTimeout;
-    std::chrono::milliseconds totalTimeout;
-    std::atomic<bool> running{false};
+    TransferResult WaitFor();
+    // True once the transfer has ended: WaitFor then returns at once.
+    bool Finished() const;
+    // Waits up to timeout for the end of the transfer; true when it has ended.
+    bool WaitUntilFinished(std::chrono::milliseconds timeout) const;
 
 protected:
-    TransferWorker(BusLink& link, ReceiveDispatch& dispatch, TransferBuffer& buffer, std::uint8_t nodeAddress,
-                   std::uint8_t blockRegister, std::chrono::milliseconds idle, std::chrono::milliseconds total);
+    TransferWorker(TransferPath path, std::uint8_t nodeAddress, std::uint8_t blockRegister,
+                   std::chrono::milliseconds idle, std::chrono::milliseconds total);
     // Asks the thread to end and joins it; derived destructors call it first so the
     // thread never runs against a half-destroyed worker.
     void Stop();
     // Runs Execute on a thread of the lowest priority; called by the derived constructor.
     void Start();
-    bool TerminateRequested() const { return terminate_.load(std::memory_order_acquire); }
 
     // The transfer loop; returns the result.
-    virtual std::uint32_t Execute() = 0;
+    virtual TransferResult Execute() = 0;
 
-    // The transfer loop shared by both directions: starts the deadlines, then waits
-    // up to 50 ms at a time for "CANAllMsg" and hands every queued frame of that
-    // pass to onFrame, until onFrame clears running, a deadline passes or the worker
+    // Starts the idle and total time; called before the first frame goes out, so
+    // both count from the request.
+    void StartDeadlines();
+    // The transfer loop shared by both directions: waits up to 50 ms at a time for "CANAllMsg" and hands every queued frame of that
+    // pass to onFrame, until onFrame returns false, a deadline passes or the worker
     // is released. Frames behind the end of a transfer are discarded. Returns false
     // when a deadline ended it.
     template <typename OnFrame>
     bool Pump(OnFrame&& onFrame) {
-        StartDeadlines();
-        running = true;
-        while (!TerminateRequested() && running) {
-            dispatch_.canAllMsg.Wait(std::chrono::milliseconds(50));
-            if (DeadlinePassed()) {
-                running = false;
-                return false;
-            }
-            dispatch_.rxQueue.TakeAll([&](const CanFrame& frame) {
-                if (running) onFrame(frame);
+        bool running = true;
+        while (!terminate_.load(std::memory_order_acquire) && running) {
+            path_.dispatch.canAllMsg.Wait(std::chrono::milliseconds(50));
+            if (DeadlinePassed()) return false;
+            path_.dispatch.rxQueue.TakeAll([&](const CanFrame& frame) {
+                if (running) running = onFrame(frame);
             });
         }
         return true;
     }
-    void RestartIdleDeadline() { idleDeadline_ = Clock::now() + idleTimeout; }
+    // Called for every frame that moves the transfer on, before answering it, so
+    // the new deadline counts from the frame.
+    void RestartIdleDeadline() { idleDeadline_ = path_.clock.Now() + idleTimeout_; }
 
-    BusLink& link_;
-    ReceiveDispatch& dispatch_;
-    TransferBuffer& buffer_;
+    TransferPath path_;
+    const std::uint8_t node_;
+    const std::uint8_t reg_;
 
 private:
-    void StartDeadlines();
     bool DeadlinePassed() const;
 
+    const std::chrono::milliseconds idleTimeout_;
+    const std::chrono::milliseconds totalTimeout_;
     std::atomic<bool> terminate_{false};
-    std::uint32_t result_ = kTransferTimedOut;
-    Clock::time_point idleDeadline_;
-    Clock::time_point totalDeadline_;
+    mutable std::mutex finishLock_;
+    mutable std::condition_variable finishedChanged_;
+    bool finished_ = false;
+    TransferResult result_ = TransferResult::TimedOut;
+    Clock::TimePoint idleDeadline_;
+    Clock::TimePoint totalDeadline_;
     std::thread thread_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/buslink/FrameId.h"
+#include "app/buslink/Registers.h"
 
 namespace tessaline {
 
@@ -14,50 +15,50 @@ struct DownloadSetup {
     std::chrono::milliseconds total;
 };
 
-DownloadSetup SetupOf(std::uint8_t kind) {
+DownloadSetup SetupOf(DownloadKind kind) {
     using std::chrono::seconds;
     switch (kind) {
-        case kDownloadErrorList:
-            return {4, seconds(1), seconds(10)};
-        case kDownloadMenuList:
-            return {1, seconds(2), seconds(15)};
-        default:
-            return {7, seconds(2), seconds(30)};
+        case DownloadKind::ErrorList:
+            return {reg::ErrorList, seconds(1), seconds(10)};
+        case DownloadKind::MenuList:
+            return {reg::MenuList, seconds(2), seconds(15)};
+        case DownloadKind::DataFile:
+            break;
     }
+    return {reg::DataFile, seconds(2), seconds(30)};
 }
 
 }  // namespace
 
-CANprocess::CANprocess(BusLink& link, ReceiveDispatch& dispatch, TransferBuffer& buffer, std::uint8_t nodeAddress,
-                       std::uint8_t downloadKind)
-    : TransferWorker(link, dispatch, buffer, nodeAddress, SetupOf(downloadKind).reg, SetupOf(downloadKind).idle,
-                     SetupOf(downloadKind).total),
-      kind(downloadKind) {
+CANprocess::CANprocess(TransferPath path, std::uint8_t nodeAddress, DownloadKind kind)
+    : TransferWorker(path, nodeAddress, SetupOf(kind).reg, SetupOf(kind).idle, SetupOf(kind).total) {
     Start();
 }
 
 CANprocess::~CANprocess() { Stop(); }
 
-std::uint32_t CANprocess::Execute() {
-    const std::uint8_t savedMode = dispatch_.ReceiveMode();
-    dispatch_.SetReceiveMode(kModeOneRegister, nullptr, nullptr, reg);
-    dispatch_.ClearRxQueue();
-    buffer_.clear();
+TransferResult CANprocess::Execute() {
+    ReceiveDispatch& dispatch = path_.dispatch;
+    const ReceiveMode savedMode = dispatch.Mode();
+    dispatch.SetReceiveMode(ReceiveMode::OneRegister, nullptr, nullptr, reg_);
+    dispatch.ClearRxQueue();
+    path_.buffer.clear();
 
-    link_.SendFrame(kWorkbenchPriority, node, kPcNode, reg, fl::Rtr | fl::R);
+    StartDeadlines();
+    path_.link.SendFrame(kWorkbenchPriority, node_, kPcNode, reg_, fl::Rtr | fl::R);
     const bool ended = Pump([&](const CanFrame& frame) {
-        if (!FrameMatches(frame, kPcNode, node, reg)) return;
-        if (frame.Dlc > 0 || (FrameFlags(frame) & fl::R) != 0) {
-            link_.SendFrame(kWorkbenchPriority, node, kPcNode, reg, fl::Rtr);
-            const std::size_t count = std::min<std::size_t>(frame.Dlc, sizeof frame.Data);
-            buffer_.insert(buffer_.end(), frame.Data, frame.Data + count);
-            RestartIdleDeadline();
-        } else {
-            running = false;
-        }
+        if (!FrameMatches(frame, kPcNode, node_, reg_)) return true;
+        // An empty frame ends the block, unless it carries R: the device asks for
+        // more time, and gets it like a chunk would.
+        if (frame.Dlc == 0 && (FrameFlags(frame) & fl::R) == 0) return false;
+        RestartIdleDeadline();
+        const std::size_t count = std::min<std::size_t>(frame.Dlc, sizeof frame.Data);
+        path_.buffer.insert(path_.buffer.end(), frame.Data, frame.Data + count);
+        path_.link.SendFrame(kWorkbenchPriority, node_, kPcNode, reg_, fl::Rtr);
+        return true;
     });
-    dispatch_.RestoreReceiveMode(savedMode);
-    return ended ? kTransferDone : kTransferTimedOut;
+    dispatch.RestoreReceiveMode(savedMode);
+    return ended ? TransferResult::Done : TransferResult::TimedOut;
 }
 
 }  // namespace tessaline

@@ -5,22 +5,21 @@
 
 namespace tessaline {
 
-// Download kinds: the block, its register and its time-outs.
-inline constexpr std::uint8_t kDownloadErrorList = 0;  // register 4, 1 s idle, 10 s total
-inline constexpr std::uint8_t kDownloadMenuList = 1;   // register 1, 2 s idle, 15 s total
-inline constexpr std::uint8_t kDownloadDataFile = 4;   // register 7, 2 s idle, 30 s total
+// The block a download fetches, with its register and time-outs.
+enum class DownloadKind : std::uint8_t {
+    ErrorList = 0,  // register 4, 1 s idle, 10 s total
+    MenuList = 1,   // register 1, 2 s idle, 15 s total
+    DataFile = 4,   // register 7, 2 s idle, 30 s total
+};
 
-class CANprocess : public TransferWorker {
+class CANprocess final : public TransferWorker {
 public:
-    // Starts the download at once. An unknown kind downloads the data file.
-    CANprocess(BusLink& link, ReceiveDispatch& dispatch, TransferBuffer& buffer, std::uint8_t node,
-               std::uint8_t kind);
+    // Starts the download at once.
+    CANprocess(TransferPath path, std::uint8_t node, DownloadKind kind);
     ~CANprocess() override;
 
-    const std::uint8_t kind;
-
 private:
-    std::uint32_t Execute() override;
+    TransferResult Execute() override;
 };
 
 }  // namespace tessaline

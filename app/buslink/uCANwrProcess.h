@@ -6,14 +6,14 @@
 
 namespace tessaline {
 
-class CANwrProcess : public TransferWorker {
+class CANwrProcess final : public TransferWorker {
 public:
     // Starts the upload at once; the buffer must hold the whole block.
-    CANwrProcess(BusLink& link, ReceiveDispatch& dispatch, TransferBuffer& buffer, std::uint8_t node);
+    CANwrProcess(TransferPath path, std::uint8_t node);
     ~CANwrProcess() override;
 
 private:
-    std::uint32_t Execute() override;
+    TransferResult Execute() override;
 };
 
 }  // namespace tessaline

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/buslink/FrameId.h"
-#include "app/buslink/uCANprocess.h"
+#include "app/buslink/Registers.h"
 #include "app/menus/AnswerMatches.h"
 #include "app/menus/MenuParser.h"
 
@@ -11,39 +11,54 @@ namespace tessaline {
 
 namespace {
 
-constexpr std::uint8_t kNameReg = 0;
-constexpr std::uint8_t kErrorReg = 2;
 constexpr std::uint8_t kLastProbedNode = 62;
 
 bool IsNameAnswer(const CanFrame& f) {
-    return FrameMatches(f, kPcNode, kAnyNode, kNameReg) && (FrameFlags(f) & (fl::R | fl::Q)) == 0 && f.Dlc > 0;
+    return FrameMatches(f, kPcNode, kAnyNode, reg::Name) && (FrameFlags(f) & (fl::R | fl::Q)) == 0 && f.Dlc > 0;
 }
 
 }  // namespace
 
-void MenuCapture::SetStatus(std::string text) { status_ = std::move(text); }
+MenuCapture::~MenuCapture() = default;
 
-bool MenuCapture::StartScan() {
-    s_.dispatch.SetReceiveMode(kModeOneRegister, nullptr, nullptr, kNameReg);
-    s_.dispatch.ClearRxQueue();
+void MenuCapture::StartScan() {
+    ReceiveDispatch& dispatch = s_.transfers.dispatch;
+    dispatch.SetReceiveMode(ReceiveMode::OneRegister, nullptr, nullptr, reg::Name);
+    dispatch.ClearRxQueue();
     for (std::uint8_t node = 0; node <= kLastProbedNode; ++node) {
-        if (s_.link.SendFrame(kWorkbenchPriority, node, kPcNode, kNameReg, fl::Rtr) != UCAN_OK) return false;
+        if (s_.transfers.link.SendFrame(kWorkbenchPriority, node, kPcNode, reg::Name, fl::Rtr) != UCAN_OK) {
+            dispatch.SetReceiveMode(ReceiveMode::Idle);
+            FinishScan();
+            return;
+        }
     }
-    SetStatus("Scanning");
+    status_ = "Scanning";
     countdown_ = kCountdownTicks;
     s_.devices.clear();
-    scanning_ = true;
-    return true;
+    phase_ = Phase::Scanning;
 }
 
 void MenuCapture::Tick() {
-    if (scanning_) ScanTick();
-    if (reading_) ReadTick();
+    switch (phase_) {
+        case Phase::Scanning:
+            ScanTick();
+            break;
+        case Phase::Loading:
+            LoadTick();
+            break;
+        case Phase::Reading:
+            ReadTick();
+            break;
+        case Phase::Hidden:
+        case Phase::Choosing:
+            break;
+    }
 }
 
 void MenuCapture::ScanTick() {
-    s_.dispatch.canAllMsg.TryTake();
-    s_.dispatch.rxQueue.TakeAll([&](const CanFrame& f) {
+    ReceiveDispatch& dispatch = s_.transfers.dispatch;
+    dispatch.canAllMsg.TryTake();
+    dispatch.rxQueue.TakeAll([&](const CanFrame& f) {
         if (!IsNameAnswer(f)) return;
         const std::uint8_t id = FrameSource(f);
         const bool known = std::any_of(s_.devices.begin(), s_.devices.end(),
@@ -53,22 +68,24 @@ void MenuCapture::ScanTick() {
         countdown_ = kCountdownTicks;
     });
     if (--countdown_ <= 0) {
-        s_.dispatch.SetReceiveMode(kModeIdle);
-        scanning_ = false;
+        dispatch.SetReceiveMode(ReceiveMode::Idle);
+        FinishScan();
     }
 }
 
-MenuCapture::ScanOutcome MenuCapture::FinishScan() {
+void MenuCapture::FinishScan() {
     std::sort(s_.devices.begin(), s_.devices.end(),
               [](const DeviceEntry& a, const DeviceEntry& b) { return a.id < b.id; });
     if (s_.devices.empty()) {
+        phase_ = Phase::Hidden;
         s_.user.ShowError("No devices online. Check connection and power! Try again");
-        return ScanOutcome::NoDevices;
+    } else if (s_.devices.size() == 1) {
+        Load({s_.devices.front().id});
+    } else {
+        currentNode_ = kNoNode;
+        status_ = "Select Device(s)";
+        phase_ = Phase::Choosing;
     }
-    if (s_.devices.size() == 1) return ScanOutcome::OneDevice;
-    currentNode_ = kNoNode;
-    SetStatus("Select Device(s)");
-    return ScanOutcome::Choose;
 }
 
 std::vector<std::string> MenuCapture::DeviceLines() const {
@@ -78,54 +95,89 @@ std::vector<std::string> MenuCapture::DeviceLines() const {
 }
 
 void MenuCapture::Load(const std::vector<std::uint8_t>& ids) {
-    if (ids.empty()) return;
-    s_.dispatch.DetachFilter();
-    currentItem_ = nullptr;
+    if (ids.empty() || phase_ == Phase::Loading || phase_ == Phase::Reading) return;
+    if (s_.releaseReferences) s_.releaseReferences();
     s_.items.clear();
     s_.errors.clear();
-    for (const std::uint8_t id : ids) {
-        currentNode_ = id;
-        SetStatus("Getting menu file(s) for ID:" + std::to_string(id));
-        {
-            CANprocess download(s_.link, s_.dispatch, s_.buffer, id, kDownloadMenuList);
-            if (download.WaitFor() != kTransferDone) {
-                s_.user.AddEvent(kEventError, id, "No menu list");
-            } else if (const MenuParseResult r = ParseMenuFile(s_.buffer, id, s_.devices, s_.items);
-                       r != MenuParseResult::Parsed) {
-                s_.user.ShowError(ParseResultText(r));
-            }
-        }
-        {
-            CANprocess download(s_.link, s_.dispatch, s_.buffer, id, kDownloadErrorList);
-            if (download.WaitFor() != kTransferDone) {
-                s_.user.AddEvent(kEventError, id, "No error list");
-            } else if (ParseErrorList(s_.buffer, id, s_.errors) == MenuParseResult::Parsed) {
-                // A device reports its errors once its list is known.
-                s_.link.SendFrame(kWorkbenchPriority, id, kPcNode, kErrorReg, fl::Rtr | fl::R);
-            }
-        }
+    ++itemsVersion_;
+    loadIds_ = ids;
+    loadNext_ = 0;
+    loadFailures_ = 0;
+    stage_ = Stage::Menu;
+    phase_ = Phase::Loading;
+    StartDownload();
+}
+
+void MenuCapture::StartDownload() {
+    const std::uint8_t id = loadIds_[loadNext_];
+    currentNode_ = id;
+    if (stage_ == Stage::Menu) status_ = "Getting menu file(s) for ID:" + std::to_string(id);
+    download_ = std::make_unique<CANprocess>(s_.transfers, id,
+                                             stage_ == Stage::Menu ? DownloadKind::MenuList : DownloadKind::ErrorList);
+}
+
+void MenuCapture::LoadTick() {
+    if (!download_->Finished()) return;
+    const TransferResult result = download_->WaitFor();
+    download_.reset();
+    FinishDownload(result);
+    if (stage_ == Stage::Menu) {
+        stage_ = Stage::Errors;
+    } else {
+        stage_ = Stage::Menu;
+        ++loadNext_;
+    }
+    if (loadNext_ < loadIds_.size()) {
+        StartDownload();
+        return;
     }
     currentNode_ = kNoNode;
+    ++itemsVersion_;
+    phase_ = Phase::Hidden;
+}
+
+void MenuCapture::FinishDownload(TransferResult result) {
+    const std::uint8_t id = loadIds_[loadNext_];
+    const TransferBuffer& block = s_.transfers.buffer;
+    if (stage_ == Stage::Menu) {
+        if (result != TransferResult::Done) {
+            ++loadFailures_;
+            s_.user.AddEvent(kEventError, id, "No menu list");
+        } else if (const MenuParseResult r = ParseMenuFile(block, id, s_.devices, s_.items);
+                   r != MenuParseResult::Parsed) {
+            s_.user.ShowError(ParseResultText(r));
+        }
+        return;
+    }
+    if (result != TransferResult::Done) {
+        ++loadFailures_;
+        s_.user.AddEvent(kEventError, id, "No error list");
+    } else if (ParseErrorList(block, id, s_.errors) == MenuParseResult::Parsed) {
+        // A device reports its errors once its list is known.
+        s_.transfers.link.SendFrame(kWorkbenchPriority, id, kPcNode, reg::Errors, fl::Rtr | fl::R);
+    }
 }
 
 bool MenuCapture::StartReadAll() {
-    if (s_.items.empty()) return false;
-    currentItem_ = s_.items.front().get();
-    s_.dispatch.ClearRxQueue();
+    if (s_.items.empty() || phase_ != Phase::Hidden) return false;
+    readItem_ = s_.items.front().get();
+    s_.transfers.dispatch.ClearRxQueue();
     readIndex_ = 0;
     countdown_ = kCountdownTicks;
-    reading_ = true;
+    readTimedOut_ = false;
+    phase_ = Phase::Reading;
     return true;
 }
 
 void MenuCapture::ReadTick() {
+    ReceiveDispatch& dispatch = s_.transfers.dispatch;
     const std::size_t count = s_.items.size();
-    s_.dispatch.canMsg.TryTake();
-    s_.dispatch.rxQueue.TakeAll([&](const CanFrame& f) {
-        if (readIndex_ < count && AnswerMatches(currentItem_, f, kPcNode)) {
+    dispatch.canMsg.TryTake();
+    dispatch.rxQueue.TakeAll([&](const CanFrame& f) {
+        if (readIndex_ < count && AnswerMatches(readItem_, f, kPcNode)) {
             ++readIndex_;
             countdown_ = kCountdownTicks;
-            SetStatus("Records received:" + std::to_string(readIndex_));
+            status_ = "Records received:" + std::to_string(readIndex_);
         }
     });
     // Group headers have no value, and items someone listens to arrive anyway.
@@ -134,15 +186,18 @@ void MenuCapture::ReadTick() {
         ++readIndex_;
     }
     if (readIndex_ >= count) {
-        reading_ = false;
+        readItem_ = nullptr;
+        phase_ = Phase::Hidden;
         return;
     }
     MenuItemType& item = *s_.items[readIndex_];
-    currentItem_ = &item;
-    s_.dispatch.SetReceiveMode(kModeOneItem, &item);
-    s_.link.SendFrame(kWorkbenchPriority, item.deviceId, kPcNode, item.regId, fl::Rtr);
+    readItem_ = &item;
+    dispatch.SetReceiveMode(ReceiveMode::OneItem, &item);
+    s_.transfers.link.SendFrame(kWorkbenchPriority, item.deviceId, kPcNode, item.regId, fl::Rtr);
     if (--countdown_ <= 0) {
-        reading_ = false;
+        readItem_ = nullptr;
+        readTimedOut_ = true;
+        phase_ = Phase::Hidden;
         s_.user.ShowError("Timeout on reading registers");
     }
 }

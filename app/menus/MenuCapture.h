@@ -1,19 +1,21 @@
 // The bus scan, the menu download and the one-off reading of every register, as
 // the "Devices Scan" window runs them: a state machine driven by a 100 ms timer
 // that calls Tick(), so it runs the same behind a window, a console or a test.
+// Downloads run on their worker while the timer keeps ticking; nothing here waits.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/ErrItemType.h"
 #include "app/MenuItemType.h"
 #include "app/UserPort.h"
-#include "app/buslink/BusLink.h"
-#include "app/buslink/ReceiveDispatch.h"
-#include "app/buslink/TransferBuffer.h"
+#include "app/buslink/uCANprocess.h"
 #include "app/menus/DeviceTable.h"
-#include "app/ErrItemType.h"
 
 namespace tessaline {
 
@@ -23,60 +25,81 @@ class MenuCapture {
 public:
     struct Shared {
         UserPort& user;
-        BusLink& link;
-        ReceiveDispatch& dispatch;
-        TransferBuffer& buffer;
+        TransferPath transfers;
         DeviceTable& devices;
         ItemList& items;
         ErrorItemList& errors;
+        // Called before the records are released: drops every reference to them.
+        std::function<void()> releaseReferences;
     };
 
-    // What the window does once a scan is over.
-    enum class ScanOutcome { NoDevices, OneDevice, Choose };
+    // Hidden: nothing runs. Choosing: the scan found several devices and waits for Load.
+    enum class Phase { Hidden, Scanning, Choosing, Loading, Reading };
 
     // Ticks of silence that end the scan or a register read.
     static constexpr int kCountdownTicks = 10;
 
     explicit MenuCapture(Shared shared) : s_(shared) {}
+    ~MenuCapture();
+    MenuCapture(const MenuCapture&) = delete;
+    MenuCapture& operator=(const MenuCapture&) = delete;
 
-    // Probes every address 0..62. Returns false when a probe could not be sent: the
-    // scan is abandoned and the device table is left as it was.
-    bool StartScan();
+    // Probes every address 0..62 and scans. When a probe cannot be sent the scan is
+    // abandoned and the procedure goes on at once with the device table it had.
+    void StartScan();
+    // Downloads and parses the menu and error list of each device, in this order.
+    // Nothing with no IDs. The records loaded before are released at once, after
+    // releaseReferences.
+    void Load(const std::vector<std::uint8_t>& ids);
     // Starts reading every readable item once; false (and nothing sent) with no items.
     bool StartReadAll();
     // The 100 ms timer.
     void Tick();
 
-    bool Scanning() const { return scanning_; }
-    bool Reading() const { return reading_; }
-
-    // After the scan: sorts the table; with no device shows the error dialog.
-    ScanOutcome FinishScan();
+    Phase CurrentPhase() const { return phase_; }
     // One line per device of the table: "ID=", the ID, three spaces, the name.
     std::vector<std::string> DeviceLines() const;
-
-    // Downloads and parses the menu and error list of each device, in this order.
-    // Blocks while the transfers run. The records loaded before are released, so
-    // whoever refers to them (current item, watch list) drops them first.
-    void Load(const std::vector<std::uint8_t>& ids);
-
     const std::string& Status() const { return status_; }
     std::uint8_t CurrentNode() const { return currentNode_; }
-    MenuItemType* CurrentItem() const { return currentItem_; }
+    // The item the register reading asks for now; nullptr otherwise.
+    const MenuItemType* ReadingItem() const { return readItem_; }
+    // Whether the last register reading ended on its time-out.
+    bool ReadAllTimedOut() const { return readTimedOut_; }
+    // Downloads of the last load that timed out ("No menu list", "No error list").
+    int LoadFailures() const { return loadFailures_; }
+    // While loading: waits up to timeout for the running download to end.
+    void WaitForDownload(std::chrono::milliseconds timeout) const {
+        if (download_) download_->WaitUntilFinished(timeout);
+    }
+    // Raised whenever the ItemList has been replaced, so views know to rebuild.
+    std::uint64_t ItemsVersion() const { return itemsVersion_; }
 
 private:
+    enum class Stage { Menu, Errors };
+
     void ScanTick();
+    void FinishScan();
+    void LoadTick();
+    void StartDownload();
+    void FinishDownload(TransferResult result);
     void ReadTick();
-    void SetStatus(std::string text);
 
     Shared s_;
-    bool scanning_ = false;
-    bool reading_ = false;
+    Phase phase_ = Phase::Hidden;
     int countdown_ = 0;
-    std::size_t readIndex_ = 0;
     std::string status_;
     std::uint8_t currentNode_ = kNoNode;
-    MenuItemType* currentItem_ = nullptr;
+
+    std::vector<std::uint8_t> loadIds_;
+    std::size_t loadNext_ = 0;
+    Stage stage_ = Stage::Menu;
+    std::unique_ptr<CANprocess> download_;
+    int loadFailures_ = 0;
+    std::uint64_t itemsVersion_ = 0;
+
+    std::size_t readIndex_ = 0;
+    MenuItemType* readItem_ = nullptr;
+    bool readTimedOut_ = false;
 };
 
 }  // namespace tessaline

@@ -7,6 +7,7 @@
 #include "RecordingUserPort.h"
 #include "app/buslink/BusLink.h"
 #include "app/buslink/FrameId.h"
+#include "app/monitor/WatchList.h"
 
 namespace tessaline {
 namespace {
@@ -49,7 +50,7 @@ protected:
 };
 
 TEST_F(ReceiveDispatchTest, ModeZeroQueuesEveryFrameOfTheTargetRegister) {
-    dispatch.SetReceiveMode(kModeOneRegister, nullptr, nullptr, 7);
+    dispatch.SetReceiveMode(ReceiveMode::OneRegister, nullptr, nullptr, 7);
     Receive({DeviceFrame(MakeFrameId(3, 20, 21, 7, 0), 2),                       // between two other nodes
              DeviceFrame(MakeFrameId(3, 5, 63, 7, 0xC0), 0, UCAN_FORMAT_REMOTE),  // remote
              DeviceFrame(MakeFrameId(3, 63, 5, 8, 0), 2),                         // other register
@@ -65,8 +66,9 @@ TEST_F(ReceiveDispatchTest, ModeZeroQueuesEveryFrameOfTheTargetRegister) {
 
 TEST_F(ReceiveDispatchTest, ErrorReportsGoToTheErrorQueueInEveryMode) {
     auto item = Item(4, 2);
-    const std::uint8_t modes[] = {kModeOneRegister, kModeBrowsing, kModeIdle, kModeOneItem, 9};
-    for (std::uint8_t mode : modes) {
+    const ReceiveMode modes[] = {ReceiveMode::OneRegister, ReceiveMode::Browsing, ReceiveMode::Idle,
+                                 ReceiveMode::OneItem, static_cast<ReceiveMode>(9)};
+    for (const ReceiveMode mode : modes) {
         dispatch.SetReceiveMode(mode, item.get(), nullptr, 2);
         Receive({DeviceFrame(MakeFrameId(3, 63, 4, 2, 0), 2)});
         EXPECT_EQ(Taken(dispatch.errorQueue).size(), 1u) << int(mode);
@@ -82,7 +84,7 @@ TEST_F(ReceiveDispatchTest, BrowsingQueuesWatchListTrafficAndSetsOneEvent) {
     WatchList watch;
     watch.Add(first.get());
     watch.Add(second.get());
-    dispatch.SetReceiveMode(kModeBrowsing, nullptr, &watch);
+    dispatch.SetReceiveMode(ReceiveMode::Browsing, nullptr, &watch);
     Receive({DeviceFrame(MakeFrameId(3, 63, 12, 0x21, 0), 2),   // answer of the first item
              DeviceFrame(MakeFrameId(3, 12, 30, 0x21, 0x18), 2), // another master writes to it
              DeviceFrame(MakeFrameId(3, 63, 12, 0x21, 0), 0),   // no data: never queued
@@ -103,8 +105,8 @@ TEST_F(ReceiveDispatchTest, OneItemModeIgnoresTheWatchList) {
     auto watched = Item(14, 0x05);
     WatchList watch;
     watch.Add(watched.get());
-    dispatch.SetReceiveMode(kModeBrowsing, nullptr, &watch);
-    dispatch.SetReceiveMode(kModeOneItem, current.get());
+    dispatch.SetReceiveMode(ReceiveMode::Browsing, nullptr, &watch);
+    dispatch.SetReceiveMode(ReceiveMode::OneItem, current.get());
     EXPECT_EQ(dispatch.FilterList(), nullptr);
     Receive({DeviceFrame(MakeFrameId(3, 63, 14, 0x05, 0), 4), DeviceFrame(MakeFrameId(3, 63, 12, 0x21, 0), 1)});
     const auto frames = Taken(dispatch.rxQueue);
@@ -114,7 +116,7 @@ TEST_F(ReceiveDispatchTest, OneItemModeIgnoresTheWatchList) {
 }
 
 TEST_F(ReceiveDispatchTest, IdleModeQueuesNothingButCountsAndEchoes) {
-    dispatch.SetReceiveMode(kModeIdle);
+    dispatch.SetReceiveMode(ReceiveMode::Idle);
     Receive({DeviceFrame(MakeFrameId(3, 63, 12, 0, 0), 2), DeviceFrame(MakeFrameId(3, 63, 12, 1, 0), 2),
              DeviceFrame(MakeFrameId(3, 63, 12, 2, 0x80), 0, UCAN_FORMAT_REMOTE)});
     EXPECT_EQ(dispatch.rxQueue.Size(), 0u);
@@ -132,18 +134,18 @@ TEST_F(ReceiveDispatchTest, DetachedRecordsAreNoLongerFollowed) {
     auto item = Item(12, 0x21);
     WatchList watch;
     watch.Add(item.get());
-    dispatch.SetReceiveMode(kModeBrowsing, item.get(), &watch);
+    dispatch.SetReceiveMode(ReceiveMode::Browsing, item.get(), &watch);
     dispatch.DetachFilter();
     item.reset();  // released as a menu reload would; the drain must not reach it
     EXPECT_EQ(dispatch.FilterItem(), nullptr);
     EXPECT_EQ(dispatch.FilterList(), nullptr);
     Receive({DeviceFrame(MakeFrameId(3, 63, 12, 0x21, 0), 2)});
     EXPECT_EQ(dispatch.rxQueue.Size(), 0u);
-    EXPECT_EQ(dispatch.ReceiveMode(), kModeBrowsing);
+    EXPECT_EQ(dispatch.Mode(), ReceiveMode::Browsing);
 }
 
 TEST_F(ReceiveDispatchTest, EmptyDrainSetsNoEvent) {
-    dispatch.SetReceiveMode(kModeOneRegister, nullptr, nullptr, 0);
+    dispatch.SetReceiveMode(ReceiveMode::OneRegister, nullptr, nullptr, 0);
     driver.raiseEvent(UCAN_EVENT_RECEIVE);
     ASSERT_TRUE(driver.WaitIdle());
     EXPECT_FALSE(dispatch.canAllMsg.TryTake());
@@ -151,7 +153,7 @@ TEST_F(ReceiveDispatchTest, EmptyDrainSetsNoEvent) {
 }
 
 TEST_F(ReceiveDispatchTest, ConsumerWakesOnTheEventFromTheDriverThread) {
-    dispatch.SetReceiveMode(kModeOneRegister, nullptr, nullptr, 1);
+    dispatch.SetReceiveMode(ReceiveMode::OneRegister, nullptr, nullptr, 1);
     driver.Deliver({DeviceFrame(MakeFrameId(3, 63, 9, 1, 0), 8)});
     EXPECT_TRUE(dispatch.canAllMsg.Wait(5s));
     EXPECT_EQ(Taken(dispatch.rxQueue).size(), 1u);
@@ -178,17 +180,17 @@ TEST(ReceiveSelector, ModesKeepTheParametersTheyDoNotUse) {
     ReceiveDispatch dispatch{user};
     auto item = Item(1, 2);
     WatchList watch;
-    EXPECT_EQ(dispatch.ReceiveMode(), kModeIdle) << "idle from the start";
-    dispatch.SetReceiveMode(kModeBrowsing, item.get(), &watch, 0);
-    dispatch.SetReceiveMode(kModeOneRegister, nullptr, nullptr, 7);
+    EXPECT_EQ(dispatch.Mode(), ReceiveMode::Idle) << "idle from the start";
+    dispatch.SetReceiveMode(ReceiveMode::Browsing, item.get(), &watch, 0);
+    dispatch.SetReceiveMode(ReceiveMode::OneRegister, nullptr, nullptr, 7);
     EXPECT_EQ(dispatch.FilterItem(), item.get());
     EXPECT_EQ(dispatch.FilterList(), &watch);
     EXPECT_EQ(dispatch.TargetReg(), 7);
-    dispatch.SetReceiveMode(kModeIdle, nullptr, nullptr, 99);
+    dispatch.SetReceiveMode(ReceiveMode::Idle, nullptr, nullptr, 99);
     EXPECT_EQ(dispatch.TargetReg(), 7);
     EXPECT_EQ(dispatch.FilterItem(), item.get());
-    dispatch.SetReceiveMode(kModeBrowsing, item.get(), &watch);
-    EXPECT_EQ(dispatch.ReceiveMode(), kModeBrowsing);
+    dispatch.SetReceiveMode(ReceiveMode::Browsing, item.get(), &watch);
+    EXPECT_EQ(dispatch.Mode(), ReceiveMode::Browsing);
 }
 
 }  // namespace

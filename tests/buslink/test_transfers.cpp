@@ -7,17 +7,20 @@
 #include <mutex>
 
 #include "FakeDriver.h"
+#include "ManualClock.h"
 #include "RecordingUserPort.h"
 #include "app/buslink/BusLink.h"
 #include "app/buslink/FrameId.h"
 #include "app/buslink/uCANprocess.h"
 #include "app/buslink/uCANwrProcess.h"
+#include "app/monitor/WatchList.h"
 
 namespace tessaline {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::FakeDriver;
+using testing::ManualClock;
 using testing::RecordingUserPort;
 
 constexpr std::uint8_t kNode = 5;
@@ -83,11 +86,22 @@ protected:
         return {all.begin() + static_cast<std::ptrdiff_t>(from), all.end()};
     }
 
+    // Waits until the workbench has written count frames in all.
+    bool WaitWritten(std::size_t count) {
+        return user.WaitFor([&](const RecordingUserPort& u) {
+            return std::count_if(u.echoes().begin(), u.echoes().end(), [](const testing::EchoedFrame& e) {
+                       return e.direction == FrameDirection::Sent;
+                   }) >= static_cast<std::ptrdiff_t>(count);
+        });
+    }
+
     RecordingUserPort user;
     ReceiveDispatch dispatch{user};
     FakeDriver driver{"libcorvane.so"};
-    BusLink link{user, dispatch, FAKE_DRIVER_DIR};
+    ManualClock clock;
+    BusLink link{user, dispatch, FAKE_DRIVER_DIR, clock};
     TransferBuffer buffer;
+    TransferPath path{link, dispatch, buffer, clock};
     std::mutex deviceLock;
     std::function<std::vector<CanFrame>(const CanFrame&)> respond;
 };
@@ -99,8 +113,8 @@ TEST_F(TransferTest, DownloadCollectsChunksUntilTheEmptyFrame) {
     DownloadScript(1, {{FromDevice(1, 0, part1)}, {FromDevice(1, 0, part2)}, {FromDevice(1, 0, part3)},
                        {FromDevice(1, 0, {})}});
     buffer = {0xEE};  // a download starts from an empty buffer
-    CANprocess download(link, dispatch, buffer, kNode, kDownloadMenuList);
-    EXPECT_EQ(download.WaitFor(), kTransferDone);
+    CANprocess download(path, kNode, DownloadKind::MenuList);
+    EXPECT_EQ(download.WaitFor(), TransferResult::Done);
     EXPECT_EQ(buffer, block);
 
     const auto written = Written();
@@ -116,8 +130,8 @@ TEST_F(TransferTest, DownloadCollectsChunksUntilTheEmptyFrame) {
 
 TEST_F(TransferTest, DownloadKeepsGoingOnAnEmptyFrameWithR) {
     DownloadScript(4, {{FromDevice(4, fl::R, {})}, {FromDevice(4, 0, {1, 2, 3})}, {FromDevice(4, 0, {})}});
-    CANprocess download(link, dispatch, buffer, kNode, kDownloadErrorList);
-    EXPECT_EQ(download.WaitFor(), kTransferDone);
+    CANprocess download(path, kNode, DownloadKind::ErrorList);
+    EXPECT_EQ(download.WaitFor(), TransferResult::Done);
     EXPECT_EQ(buffer, (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(Written().size(), 3u) << "the R frame is acknowledged too";
 }
@@ -127,26 +141,63 @@ TEST_F(TransferTest, DownloadDiscardsFramesOfOtherNodes) {
                         FromDevice(4, 0, {8, 8}, kNode, 12),    // to another node
                         FromDevice(4, 0, {7}, kNode)},          // the device's chunk
                        {FromDevice(4, 0, {})}});
-    CANprocess download(link, dispatch, buffer, kNode, kDownloadErrorList);
-    EXPECT_EQ(download.WaitFor(), kTransferDone);
+    CANprocess download(path, kNode, DownloadKind::ErrorList);
+    EXPECT_EQ(download.WaitFor(), TransferResult::Done);
     EXPECT_EQ(buffer, (std::vector<std::uint8_t>{7}));
     EXPECT_EQ(Written().size(), 2u) << "one acknowledgement only";
 }
 
 TEST_F(TransferTest, DownloadTimesOutAfterTheIdleTimeOfItsKind) {
     struct Case {
-        std::uint8_t kind;
+        DownloadKind kind;
         std::chrono::milliseconds idle;
     };
-    for (const Case c : {Case{kDownloadErrorList, 1000ms}, Case{kDownloadMenuList, 2000ms}}) {
+    for (const Case c : {Case{DownloadKind::ErrorList, 1000ms}, Case{DownloadKind::MenuList, 2000ms},
+                         Case{DownloadKind::DataFile, 2000ms}}) {
         DownloadScript(0, {});  // a silent device
-        const auto start = std::chrono::steady_clock::now();
-        CANprocess download(link, dispatch, buffer, kNode, c.kind);
-        EXPECT_EQ(download.WaitFor(), kTransferTimedOut) << int(c.kind);
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        EXPECT_GE(elapsed, c.idle) << int(c.kind);
-        EXPECT_LT(elapsed, c.idle + 1000ms) << int(c.kind) << ": noticed at the next 50 ms check";
+        const std::size_t before = Written().size();
+        CANprocess download(path, kNode, c.kind);
+        ASSERT_TRUE(WaitWritten(before + 1)) << "the request";
+        clock.Advance(c.idle - 1ms);
+        EXPECT_FALSE(download.WaitUntilFinished(150ms)) << int(c.kind) << ": still within its idle time";
+        clock.Advance(1ms);
+        ASSERT_TRUE(download.WaitUntilFinished(5s)) << int(c.kind);
+        EXPECT_EQ(download.WaitFor(), TransferResult::TimedOut) << int(c.kind);
     }
+}
+
+// Every frame that moves a download on, a chunk or an empty frame with R, gives the
+// device its whole idle time again.
+TEST_F(TransferTest, DownloadIdleTimeCountsFromTheLastFrame) {
+    CANprocess download(path, kNode, DownloadKind::ErrorList);  // 1 s idle
+    ASSERT_TRUE(WaitWritten(1));
+    const std::vector<CanFrame> frames = {FromDevice(4, fl::R, {}), FromDevice(4, 0, {1, 2}), FromDevice(4, 0, {3})};
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        clock.Advance(900ms);  // beyond the first frame's deadline from the second one on
+        driver.Deliver({frames[i]});
+        ASSERT_TRUE(WaitWritten(2 + i)) << "frame " << i << " acknowledged, so the download still ran";
+    }
+    clock.Advance(999ms);
+    EXPECT_FALSE(download.WaitUntilFinished(150ms));
+    clock.Advance(1ms);
+    ASSERT_TRUE(download.WaitUntilFinished(5s));
+    EXPECT_EQ(download.WaitFor(), TransferResult::TimedOut);
+    EXPECT_EQ(buffer, (std::vector<std::uint8_t>{1, 2, 3})) << "what arrived before the time-out stays";
+}
+
+TEST_F(TransferTest, DownloadEndsAtItsTotalTimeDespiteATrickleOfChunks) {
+    CANprocess download(path, kNode, DownloadKind::MenuList);  // 2 s idle, 15 s total
+    ASSERT_TRUE(WaitWritten(1));
+    std::size_t acknowledged = 0;
+    for (auto elapsed = 1500ms; elapsed < 15s; elapsed += 1500ms) {
+        clock.Advance(1500ms);
+        driver.Deliver({FromDevice(1, 0, {7})});
+        ASSERT_TRUE(WaitWritten(2 + acknowledged++)) << elapsed.count();
+    }
+    clock.Advance(1500ms);  // 15 s in all
+    ASSERT_TRUE(download.WaitUntilFinished(5s));
+    EXPECT_EQ(download.WaitFor(), TransferResult::TimedOut);
+    EXPECT_EQ(buffer.size(), acknowledged);
 }
 
 TEST_F(TransferTest, UploadSendsChunksAndAnEmptyClosingChunk) {
@@ -158,8 +209,8 @@ TEST_F(TransferTest, UploadSendsChunksAndAnEmptyClosingChunk) {
         const std::size_t before = driver.writtenCount();
         UploadScript();
         buffer = Bytes(c.length, 0x40);
-        CANwrProcess upload(link, dispatch, buffer, kNode);
-        EXPECT_EQ(upload.WaitFor(), kTransferDone) << c.length;
+        CANwrProcess upload(path, kNode);
+        EXPECT_EQ(upload.WaitFor(), TransferResult::Done) << c.length;
         const auto written = Written(before);
         ASSERT_EQ(written.size(), c.chunkSizes.size()) << c.length;
         std::vector<std::uint8_t> sent;
@@ -178,40 +229,63 @@ TEST_F(TransferTest, RefusedUploadSendsNoFurtherChunk) {
         const std::size_t before = driver.writtenCount();
         UploadScript(refuseAt);
         buffer = Bytes(20, 0);
-        CANwrProcess upload(link, dispatch, buffer, kNode);
-        EXPECT_EQ(upload.WaitFor(), kTransferRefused) << refuseAt;
+        CANwrProcess upload(path, kNode);
+        EXPECT_EQ(upload.WaitFor(), TransferResult::Refused) << refuseAt;
         EXPECT_EQ(Written(before).size(), static_cast<std::size_t>(refuseAt + 1)) << refuseAt;
     }
 }
 
 TEST_F(TransferTest, UploadTimesOutWhenTheDeviceIsSilent) {
     buffer = Bytes(3, 0);
-    CANwrProcess upload(link, dispatch, buffer, kNode);
-    EXPECT_EQ(upload.WaitFor(), kTransferTimedOut);
+    CANwrProcess upload(path, kNode);
+    ASSERT_TRUE(WaitWritten(1));
+    clock.Advance(1999ms);
+    EXPECT_FALSE(upload.WaitUntilFinished(150ms));
+    clock.Advance(1ms);
+    ASSERT_TRUE(upload.WaitUntilFinished(5s));
+    EXPECT_EQ(upload.WaitFor(), TransferResult::TimedOut);
     EXPECT_EQ(Written().size(), 1u);
+}
+
+// Each acknowledgement gives the device its 2 s again, but the whole upload gets 30 s.
+TEST_F(TransferTest, UploadIdleTimeCountsFromEachAcknowledgementUntilTheTotalTime) {
+    buffer = Bytes(8 * 40, 0);
+    CANwrProcess upload(path, kNode);
+    ASSERT_TRUE(WaitWritten(1));
+    std::size_t chunks = 1;
+    for (auto elapsed = 1500ms; elapsed < 30s; elapsed += 1500ms) {
+        clock.Advance(1500ms);
+        driver.Deliver({FromDevice(7, 0, {})});
+        ASSERT_TRUE(WaitWritten(++chunks)) << "acknowledged at " << elapsed.count() << " ms";
+    }
+    clock.Advance(1500ms);  // 30 s in all
+    driver.Deliver({FromDevice(7, 0, {})});
+    ASSERT_TRUE(upload.WaitUntilFinished(5s));
+    EXPECT_EQ(upload.WaitFor(), TransferResult::TimedOut);
+    EXPECT_EQ(Written().size(), chunks) << "no chunk after the total time";
 }
 
 TEST_F(TransferTest, TransfersRestoreTheReceiveModeAndItsSelection) {
     MenuItemType item;
     WatchList watch;
-    dispatch.SetReceiveMode(kModeBrowsing, &item, &watch);
+    dispatch.SetReceiveMode(ReceiveMode::Browsing, &item, &watch);
     DownloadScript(1, {{FromDevice(1, 0, {})}});
     {
-        CANprocess download(link, dispatch, buffer, kNode, kDownloadMenuList);
-        EXPECT_EQ(download.WaitFor(), kTransferDone);
+        CANprocess download(path, kNode, DownloadKind::MenuList);
+        EXPECT_EQ(download.WaitFor(), TransferResult::Done);
     }
-    EXPECT_EQ(dispatch.ReceiveMode(), kModeBrowsing);
+    EXPECT_EQ(dispatch.Mode(), ReceiveMode::Browsing);
     EXPECT_EQ(dispatch.FilterItem(), &item);
     EXPECT_EQ(dispatch.FilterList(), &watch);
 
-    dispatch.SetReceiveMode(kModeIdle);
+    dispatch.SetReceiveMode(ReceiveMode::Idle);
     UploadScript();
     buffer = Bytes(1, 0);
     {
-        CANwrProcess upload(link, dispatch, buffer, kNode);
-        EXPECT_EQ(upload.WaitFor(), kTransferDone);
+        CANwrProcess upload(path, kNode);
+        EXPECT_EQ(upload.WaitFor(), TransferResult::Done);
     }
-    EXPECT_EQ(dispatch.ReceiveMode(), kModeIdle);
+    EXPECT_EQ(dispatch.Mode(), ReceiveMode::Idle);
     EXPECT_EQ(dispatch.TargetReg(), 7) << "mode 0 parameters are left as the transfer set them";
 }
 
@@ -219,7 +293,7 @@ TEST_F(TransferTest, ReleasingARunningWorkerStopsIt) {
     DownloadScript(0, {});
     const auto start = std::chrono::steady_clock::now();
     {
-        CANprocess download(link, dispatch, buffer, kNode, kDownloadDataFile);
+        CANprocess download(path, kNode, DownloadKind::DataFile);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms) << "the 2 s idle time-out was not waited out";
 }

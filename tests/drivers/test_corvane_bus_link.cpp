@@ -51,7 +51,7 @@ TEST_F(CorvaneBusLinkTest, FramesCrossBothWaysAndDisconnectClosesTheAdapter) {
     // Node 9 reports error mask 0x0004, then answers with the value of register 0x21.
     // Both pass the one receive thread in order, so once the value is queued the
     // report has been sorted too.
-    dispatch.SetReceiveMode(kModeOneRegister, nullptr, nullptr, 0x21);
+    dispatch.SetReceiveMode(ReceiveMode::OneRegister, nullptr, nullptr, 0x21);
     adapter.Send({0xC0, 0x02, 0x00, 0x12, 0x04, 0x04, 0x00, 0xC0,          // register 2: error report
                   0xC0, 0x02, 0x00, 0x12, 0x42, 0xDB, 0xDC, 0x11, 0xC0});  // register 0x21, data C0 11
     ASSERT_TRUE(dispatch.canAllMsg.Wait(std::chrono::seconds(5))) << "the value reaches the receive queue";

@@ -1,4 +1,5 @@
-// The workbench core connected through the real libcorvane.so to the virtual bench.
+// The pieces of the workbench core connected through the real libcorvane.so to the
+// virtual bench.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,9 +9,9 @@
 #include <vector>
 
 #include "BenchSession.h"
+#include "CaptureRig.h"
 #include "RecordingUserPort.h"
 #include "VirtualBus.h"
-#include "app/Workbench.h"
 #include "app/buslink/DriverLibrary.h"
 
 namespace tessaline::testing {
@@ -20,14 +21,10 @@ protected:
     void SetUp() override {
         const auto error = session_.Start(std::string(BENCH_DIR) + "/default.json");
         ASSERT_FALSE(error) << *error;
-        workbench.link.SetConnectionType(2);
-        ASSERT_TRUE(workbench.link.ConnectBus()) << ::testing::PrintToString(user.Errors());
+        core.link.SetConnectionType(2);
+        ASSERT_TRUE(core.link.ConnectBus()) << ::testing::PrintToString(user.Errors());
     }
 
-    void TearDown() override {
-        workbench.dispatch.DetachFilter();
-        workbench.link.DisconnectBus();
-    }
 
     template <typename F>
     auto OnBus(F&& f) {
@@ -38,11 +35,20 @@ protected:
     // most one period for frames to be queued (any queued frame wakes it early).
     void RunTimer(MenuCapture& capture, int maxTicks = 2000) {
         using namespace std::chrono_literals;
-        for (int tick = 0; (capture.Scanning() || capture.Reading()) && tick < maxTicks; ++tick) {
-            if (capture.Scanning()) {
-                workbench.dispatch.canAllMsg.Wait(100ms);
-            } else {
-                workbench.dispatch.canMsg.Wait(100ms);
+        for (int tick = 0; tick < maxTicks; ++tick) {
+            switch (capture.CurrentPhase()) {
+                case MenuCapture::Phase::Scanning:
+                    core.dispatch.canAllMsg.Wait(100ms);
+                    break;
+                case MenuCapture::Phase::Reading:
+                    core.dispatch.canMsg.Wait(100ms);
+                    break;
+                case MenuCapture::Phase::Loading:
+                    capture.WaitForDownload(20s);
+                    break;
+                case MenuCapture::Phase::Hidden:
+                case MenuCapture::Phase::Choosing:
+                    return;
             }
             capture.Tick();
         }
@@ -51,10 +57,9 @@ protected:
     // Scans the bus; returns the IDs found.
     std::vector<std::uint8_t> Scan(MenuCapture& capture) {
         std::vector<std::uint8_t> ids;
-        EXPECT_TRUE(capture.StartScan());
+        capture.StartScan();
         RunTimer(capture);
-        capture.FinishScan();
-        for (const DeviceEntry& d : workbench.devices) ids.push_back(d.id);
+        for (const DeviceEntry& d : core.devices) ids.push_back(d.id);
         return ids;
     }
 
@@ -65,7 +70,7 @@ private:
 
 protected:
     RecordingUserPort user;
-    Workbench workbench{user, ProgramDirectory()};
+    CaptureRig core{user, ProgramDirectory()};
 };
 
 }  // namespace tessaline::testing

@@ -21,12 +21,12 @@ using testing::BenchOnCorvane;
 
 class TransfersOnBench : public BenchOnCorvane {
 protected:
-    std::uint32_t Download(std::uint8_t node, std::uint8_t kind) {
-        CANprocess worker(workbench.link, workbench.dispatch, workbench.buffer, node, kind);
+    TransferResult Download(std::uint8_t node, DownloadKind kind) {
+        CANprocess worker({core.link, core.dispatch, core.buffer, SystemClock()}, node, kind);
         return worker.WaitFor();
     }
-    std::uint32_t Upload(std::uint8_t node) {
-        CANwrProcess worker(workbench.link, workbench.dispatch, workbench.buffer, node);
+    TransferResult Upload(std::uint8_t node) {
+        CANwrProcess worker({core.link, core.dispatch, core.buffer, SystemClock()}, node);
         return worker.WaitFor();
     }
     bench::DeviceFaults& Faults(bench::VirtualBus& bus, std::uint8_t node) { return bus.DeviceAt(node)->Faults(); }
@@ -37,18 +37,18 @@ TEST_F(TransfersOnBench, EveryMenuAndErrorListOfTheDefaultBenchDownloadsAndParse
     std::size_t errorEntries = 0;
     for (const auto& device : Description().devices) {
         SCOPED_TRACE(device.name);
-        ASSERT_EQ(Download(device.address, kDownloadMenuList), kTransferDone);
-        EXPECT_TRUE(BlockIsValid(workbench.buffer));
-        EXPECT_EQ(ParseMenuFile(workbench.buffer, device.address, workbench.devices, workbench.items),
+        ASSERT_EQ(Download(device.address, DownloadKind::MenuList), TransferResult::Done);
+        EXPECT_TRUE(BlockIsValid(core.buffer));
+        EXPECT_EQ(ParseMenuFile(core.buffer, device.address, core.devices, core.items),
                   MenuParseResult::Parsed);
-        ASSERT_EQ(Download(device.address, kDownloadErrorList), kTransferDone);
-        EXPECT_EQ(ParseErrorList(workbench.buffer, device.address, workbench.errors), MenuParseResult::Parsed);
+        ASSERT_EQ(Download(device.address, DownloadKind::ErrorList), TransferResult::Done);
+        EXPECT_EQ(ParseErrorList(core.buffer, device.address, core.errors), MenuParseResult::Parsed);
         menuEntries += device.menu.size();
         errorEntries += device.errors.size();
     }
-    EXPECT_EQ(workbench.items.size(), menuEntries);
-    EXPECT_EQ(workbench.errors.size(), errorEntries);
-    EXPECT_GE(workbench.items.size(), 150u);
+    EXPECT_EQ(core.items.size(), menuEntries);
+    EXPECT_EQ(core.errors.size(), errorEntries);
+    EXPECT_GE(core.items.size(), 150u);
 }
 
 TEST_F(TransfersOnBench, UploadedDataFileReadsBackByteForByte) {
@@ -56,31 +56,31 @@ TEST_F(TransfersOnBench, UploadedDataFileReadsBackByteForByte) {
     std::vector<std::uint8_t> payload(301);
     std::iota(payload.begin(), payload.end(), std::uint8_t{0xB0});  // C0 and DB among them
     const TransferBuffer block = SealBlock(payload);
-    workbench.buffer = block;
-    ASSERT_EQ(Upload(node), kTransferDone);
-    workbench.buffer.clear();
-    ASSERT_EQ(Download(node, kDownloadDataFile), kTransferDone);
-    EXPECT_EQ(workbench.buffer, block);
+    core.buffer = block;
+    ASSERT_EQ(Upload(node), TransferResult::Done);
+    core.buffer.clear();
+    ASSERT_EQ(Download(node, DownloadKind::DataFile), TransferResult::Done);
+    EXPECT_EQ(core.buffer, block);
 }
 
 TEST_F(TransfersOnBench, UploadsAreRefusedForABadCheckWordOrByTheDevice) {
     const std::uint8_t node = Description().devices.front().address;
     TransferBuffer block = SealBlock(std::vector<std::uint8_t>(20, 0x55));
     block[1] ^= 0x01;
-    workbench.buffer = block;
-    EXPECT_EQ(Upload(node), kTransferRefused);
+    core.buffer = block;
+    EXPECT_EQ(Upload(node), TransferResult::Refused);
 
     OnBus([&](bench::VirtualBus& bus) { Faults(bus, node).refuseUpload = true; });
-    workbench.buffer = SealBlock(std::vector<std::uint8_t>(20, 0x55));
-    EXPECT_EQ(Upload(node), kTransferRefused);
+    core.buffer = SealBlock(std::vector<std::uint8_t>(20, 0x55));
+    EXPECT_EQ(Upload(node), TransferResult::Refused);
 }
 
 TEST_F(TransfersOnBench, SilentDeviceEndsDownloadsAtTheIdleTimeOut) {
     const std::uint8_t node = Description().devices.front().address;
     OnBus([&](bench::VirtualBus& bus) { Faults(bus, node).silent = true; });
-    for (const auto& [kind, idle] : {std::pair{kDownloadErrorList, 1000ms}, std::pair{kDownloadMenuList, 2000ms}}) {
+    for (const auto& [kind, idle] : {std::pair{DownloadKind::ErrorList, 1000ms}, std::pair{DownloadKind::MenuList, 2000ms}}) {
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(Download(node, kind), kTransferTimedOut);
+        EXPECT_EQ(Download(node, kind), TransferResult::TimedOut);
         const auto elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_GE(elapsed, idle);
         EXPECT_LT(elapsed, idle + 1000ms);
@@ -91,11 +91,11 @@ TEST_F(TransfersOnBench, TrickleOfChunksEndsAMenuDownloadAtTheTotalTimeOut) {
     const std::uint8_t node = Description().devices.front().address;
     OnBus([&](bench::VirtualBus& bus) { Faults(bus, node).chunkInterval = bench::BenchTime(1500); });
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Download(node, kDownloadMenuList), kTransferTimedOut);
+    EXPECT_EQ(Download(node, DownloadKind::MenuList), TransferResult::TimedOut);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, 15s);
     EXPECT_LT(elapsed, 16500ms);
-    EXPECT_FALSE(workbench.buffer.empty()) << "what arrived before the time-out stays";
+    EXPECT_FALSE(core.buffer.empty()) << "what arrived before the time-out stays";
 }
 
 TEST_F(TransfersOnBench, MenuFaultsGiveTheWorkbenchOutcomes) {
@@ -107,15 +107,16 @@ TEST_F(TransfersOnBench, MenuFaultsGiveTheWorkbenchOutcomes) {
         Faults(bus, noMenuNode).noMenuList = true;
         Faults(bus, noMenuNode).noErrorList = true;
     });
-    MenuCapture capture(workbench.CaptureShared());
+    MenuCapture capture(core.Shared());
     const auto ids = Scan(capture);
     ASSERT_EQ(ids.size(), devices.size());
     capture.Load({crcNode, noMenuNode});
+    RunTimer(capture);
     EXPECT_THAT(user.Errors(), ::testing::ElementsAre("CRC error"));
     EXPECT_THAT(user.Events(), ::testing::ElementsAre(testing::EventRow{2, noMenuNode, "No menu list"},
                                                       testing::EventRow{2, noMenuNode, "No error list"}));
-    EXPECT_TRUE(workbench.items.empty());
-    EXPECT_EQ(workbench.errors.size(), devices[0].errors.size()) << "the CRC device's error list still loads";
+    EXPECT_TRUE(core.items.empty());
+    EXPECT_EQ(core.errors.size(), devices[0].errors.size()) << "the CRC device's error list still loads";
 }
 
 }  // namespace

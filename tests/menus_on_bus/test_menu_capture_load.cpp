@@ -5,9 +5,10 @@
 #include <mutex>
 
 #include "BlockBuilder.h"
+#include "CaptureRig.h"
 #include "FakeDriver.h"
 #include "RecordingUserPort.h"
-#include "app/Workbench.h"
+#include "app/menus/MenuCapture.h"
 #include "app/buslink/FrameId.h"
 #include "app/menus/ValueText.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using testing::BlockBuilder;
+using testing::CaptureRig;
 using testing::FakeDriver;
 using testing::MenuRecord;
 using testing::RecordingUserPort;
@@ -74,23 +76,30 @@ protected:
         driver.setWriteHook(&Devices::OnWrite, &devices);
         bench.link.SetConnectionType(2);
         ASSERT_TRUE(bench.link.ConnectBus());
+
         bench.devices = {{3, "PUMP    ", 0}, {7, "VALVE   ", 0}};
     }
     void TearDown() override { driver.setWriteHook(nullptr, nullptr); }
 
     void ReadAll(MenuCapture& capture) {
         ASSERT_TRUE(capture.StartReadAll());
-        for (int tick = 0; capture.Reading() && tick < 1000; ++tick) {
+        for (int tick = 0; Reading(capture) && tick < 1000; ++tick) {
             capture.Tick();
             ASSERT_TRUE(driver.WaitIdle());  // the answer to this tick's read is queued
         }
-        EXPECT_FALSE(capture.Reading());
+        EXPECT_FALSE(Reading(capture));
+    }
+    static bool Reading(const MenuCapture& capture) { return capture.CurrentPhase() == MenuCapture::Phase::Reading; }
+    void Load(MenuCapture& capture, const std::vector<std::uint8_t>& ids) {
+        capture.Load(ids);
+        CaptureRig::RunLoad(capture);
+        EXPECT_EQ(capture.CurrentPhase(), MenuCapture::Phase::Hidden);
     }
 
     FakeDriver driver{"libcorvane.so"};
     Devices devices;
     RecordingUserPort user;
-    Workbench bench{user, FAKE_DRIVER_DIR};
+    CaptureRig bench{user, FAKE_DRIVER_DIR};
 };
 
 TEST_F(LoadTest, LoadsMenusAndErrorListsThenReadsEveryRegisterOnce) {
@@ -115,8 +124,8 @@ TEST_F(LoadTest, LoadsMenusAndErrorListsThenReadsEveryRegisterOnce) {
         valve.values[9] = {42};
         // No error list: the valve never answers on register 4.
     }
-    MenuCapture capture(bench.CaptureShared());
-    capture.Load({3, 7});
+    MenuCapture capture(bench.Shared());
+    Load(capture, {3, 7});
     EXPECT_EQ(capture.CurrentNode(), kNoNode);
     ASSERT_EQ(bench.items.size(), 4u);
     EXPECT_EQ(bench.items[0]->deviceName, "PUMP    ");
@@ -139,7 +148,8 @@ TEST_F(LoadTest, LoadsMenusAndErrorListsThenReadsEveryRegisterOnce) {
     EXPECT_EQ(ValueText(*bench.items[2], bench.items[2]->Value()), "-1");
     EXPECT_TRUE(std::holds_alternative<std::monostate>(bench.items[3]->Value())) << "not read: it is listened to";
     EXPECT_EQ(capture.Status(), "Records received:3") << "the read index, which counts the skipped header too";
-    EXPECT_EQ(capture.CurrentItem(), bench.items[2].get()) << "the last item asked; the caller restores its own";
+    EXPECT_EQ(capture.ReadingItem(), nullptr) << "nothing is asked for once the reading is over";
+    EXPECT_FALSE(capture.ReadAllTimedOut());
     EXPECT_TRUE(user.Errors().empty());
 }
 
@@ -148,9 +158,10 @@ TEST_F(LoadTest, MissingMenuListIsAnEventAndTheLoadGoesOn) {
         std::lock_guard lock(devices.lock);
         devices.byNode[3].blocks[4] = BlockBuilder().Error(0x0001, "OV", "Overvoltage").Sealed();
     }
-    MenuCapture capture(bench.CaptureShared());
-    capture.Load({3});
+    MenuCapture capture(bench.Shared());
+    Load(capture, {3});
     EXPECT_THAT(user.Events(), ElementsAre(testing::EventRow{2, 3, "No menu list"}));
+    EXPECT_EQ(capture.LoadFailures(), 1);
     EXPECT_EQ(bench.errors.size(), 1u) << "the error list is loaded afterwards";
 }
 
@@ -161,8 +172,8 @@ TEST_F(LoadTest, BadCheckWordShowsTheParserText) {
         block[0] ^= 0xFF;
         devices.byNode[3].blocks[1] = block;
     }
-    MenuCapture capture(bench.CaptureShared());
-    capture.Load({3});
+    MenuCapture capture(bench.Shared());
+    Load(capture, {3});
     EXPECT_THAT(user.Errors(), ElementsAre("CRC error"));
     EXPECT_TRUE(bench.items.empty());
 }
@@ -173,21 +184,23 @@ TEST_F(LoadTest, SilentRegisterEndsTheReadingAfterTenTicks) {
         devices.byNode[3].blocks[1] = BlockBuilder().Menu({.reg = 5}).Menu({.reg = 6}).Sealed();
         devices.byNode[3].values[5] = {1};
     }
-    MenuCapture capture(bench.CaptureShared());
-    capture.Load({3});
+    MenuCapture capture(bench.Shared());
+    Load(capture, {3});
     ASSERT_TRUE(capture.StartReadAll());
     int ticks = 0;
-    for (; capture.Reading() && ticks < 100; ++ticks) {
+    for (; Reading(capture) && ticks < 100; ++ticks) {
         capture.Tick();
         ASSERT_TRUE(driver.WaitIdle());
     }
     EXPECT_EQ(ticks, 11) << "one tick answered, then ten unanswered reads";
     EXPECT_THAT(user.Errors(), ElementsAre("Timeout on reading registers"));
+    EXPECT_TRUE(capture.ReadAllTimedOut());
+    EXPECT_FALSE(bench.items[1]->ValueKnown()) << "a register that never answered has no value";
     EXPECT_EQ(ValueText(*bench.items[0], bench.items[0]->Value()), "1");
 }
 
 TEST_F(LoadTest, ReadAllWithNoItemsDoesNothing) {
-    MenuCapture capture(bench.CaptureShared());
+    MenuCapture capture(bench.Shared());
     EXPECT_FALSE(capture.StartReadAll());
     EXPECT_EQ(driver.writtenCount(), 0u);
 }

@@ -4,15 +4,17 @@
 #include <mutex>
 #include <string>
 
+#include "CaptureRig.h"
 #include "FakeDriver.h"
 #include "RecordingUserPort.h"
-#include "app/Workbench.h"
+#include "app/menus/MenuCapture.h"
 #include "app/buslink/FrameId.h"
 
 namespace tessaline {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::CaptureRig;
 using testing::FakeDriver;
 using testing::RecordingUserPort;
 
@@ -65,35 +67,36 @@ protected:
     }
     void TearDown() override { driver.setWriteHook(nullptr, nullptr); }
 
-    // Runs the scan with the timer driven by hand; answers arrive before the first tick.
-    MenuCapture::ScanOutcome Scan(MenuCapture& capture, int& ticks) {
-        EXPECT_TRUE(capture.StartScan());
+    // Runs the scan with the timer driven by hand; answers arrive before the first
+    // tick. Returns the phase the scan ends in.
+    MenuCapture::Phase Scan(MenuCapture& capture, int& ticks) {
+        capture.StartScan();
         EXPECT_TRUE(driver.WaitIdle());
         ticks = 0;
-        while (capture.Scanning() && ticks < 100) {
+        while (capture.CurrentPhase() == MenuCapture::Phase::Scanning && ticks < 100) {
             capture.Tick();
             ++ticks;
         }
-        return capture.FinishScan();
+        return capture.CurrentPhase();
     }
 
     FakeDriver driver{"libcorvane.so"};
     NameAnswers answers;
     RecordingUserPort user;
-    Workbench bench{user, FAKE_DRIVER_DIR};
+    CaptureRig bench{user, FAKE_DRIVER_DIR};
 };
 
 TEST_F(ScanTest, ProbesEveryAddressAndListsDevicesInIdOrder) {
     answers.devices = {{12, "PUMP"}, {3, "ABC"}, {7, "VALVE123"}};
     answers.repeats = 2;
-    MenuCapture capture(bench.CaptureShared());
+    MenuCapture capture(bench.Shared());
     int ticks = 0;
-    EXPECT_EQ(Scan(capture, ticks), MenuCapture::ScanOutcome::Choose);
+    EXPECT_EQ(Scan(capture, ticks), MenuCapture::Phase::Choosing);
     EXPECT_EQ(ticks, MenuCapture::kCountdownTicks) << "ends ten ticks after the last new device";
     EXPECT_THAT(capture.DeviceLines(), ElementsAre("ID=3   ABC     ", "ID=7   VALVE123", "ID=12   PUMP    "));
     EXPECT_EQ(capture.Status(), "Select Device(s)");
     EXPECT_EQ(capture.CurrentNode(), kNoNode);
-    EXPECT_EQ(bench.dispatch.ReceiveMode(), kModeIdle);
+    EXPECT_EQ(bench.dispatch.Mode(), ReceiveMode::Idle);
 
     const auto written = driver.WrittenFrames();
     ASSERT_EQ(written.size(), 63u);
@@ -105,29 +108,30 @@ TEST_F(ScanTest, ProbesEveryAddressAndListsDevicesInIdOrder) {
 }
 
 TEST_F(ScanTest, NoAnswerShowsTheErrorDialog) {
-    MenuCapture capture(bench.CaptureShared());
+    MenuCapture capture(bench.Shared());
     int ticks = 0;
-    EXPECT_EQ(Scan(capture, ticks), MenuCapture::ScanOutcome::NoDevices);
+    EXPECT_EQ(Scan(capture, ticks), MenuCapture::Phase::Hidden);
     EXPECT_THAT(user.Errors(), ElementsAre("No devices online. Check connection and power! Try again"));
 }
 
 TEST_F(ScanTest, OneDeviceIsLoadedWithoutChoosing) {
     answers.devices = {{9, "X"}};
-    MenuCapture capture(bench.CaptureShared());
+    MenuCapture capture(bench.Shared());
     int ticks = 0;
-    EXPECT_EQ(Scan(capture, ticks), MenuCapture::ScanOutcome::OneDevice);
+    EXPECT_EQ(Scan(capture, ticks), MenuCapture::Phase::Loading);
     EXPECT_EQ(DeviceName(bench.devices, 9), "X       ");
+    EXPECT_EQ(capture.CurrentNode(), 9);
+    EXPECT_EQ(capture.Status(), "Getting menu file(s) for ID:9");
 }
 
 TEST_F(ScanTest, AFailedProbeAbandonsTheScanAndKeepsTheTable) {
-    bench.devices = {{4, "OLD     ", 0}};
+    bench.devices = {{8, "OLDER   ", 0}, {4, "OLD     ", 0}};
     driver.setResult("UcanWriteCanMsg", 11);
-    MenuCapture capture(bench.CaptureShared());
-    EXPECT_FALSE(capture.StartScan());
-    EXPECT_FALSE(capture.Scanning());
+    MenuCapture capture(bench.Shared());
+    capture.StartScan();
+    EXPECT_EQ(capture.CurrentPhase(), MenuCapture::Phase::Choosing) << "the old table is offered at once";
     EXPECT_EQ(driver.writtenCount(), 1u) << "probing stops at the first send error";
-    ASSERT_EQ(bench.devices.size(), 1u);
-    EXPECT_EQ(bench.devices[0].name, "OLD     ");
+    EXPECT_THAT(capture.DeviceLines(), ElementsAre("ID=4   OLD     ", "ID=8   OLDER   "));
 }
 
 TEST(DeviceName, AdapterTableAndPadding) {

@@ -21,7 +21,7 @@ using testing::BenchOnCorvane;
 class BenchOnCorvaneTest : public BenchOnCorvane {
 protected:
     MenuItemType& Item(std::uint8_t device, std::uint8_t reg) {
-        for (auto& item : workbench.items) {
+        for (auto& item : core.items) {
             if (item->deviceId == device && item->regId == reg) return *item;
         }
         ADD_FAILURE() << "no item " << int(reg) << " of device " << int(device);
@@ -31,9 +31,10 @@ protected:
 
     // Loads the menus of the given devices after a scan.
     void ScanAndLoad(const std::vector<std::uint8_t>& ids) {
-        MenuCapture capture(workbench.CaptureShared());
+        MenuCapture capture(core.Shared());
         Scan(capture);
         capture.Load(ids);
+        RunTimer(capture);
         ASSERT_THAT(user.Errors(), ::testing::IsEmpty());
     }
 
@@ -42,8 +43,8 @@ protected:
         int count = 0;
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (count < wanted && std::chrono::steady_clock::now() < deadline) {
-            workbench.dispatch.canMsg.Wait(50ms);
-            workbench.dispatch.rxQueue.TakeAll([&](const CanFrame& frame) {
+            core.dispatch.canMsg.Wait(50ms);
+            core.dispatch.rxQueue.TakeAll([&](const CanFrame& frame) {
                 if (AnswerMatches(&item, frame, kPcNode)) ++count;
             });
         }
@@ -56,7 +57,7 @@ protected:
 };
 
 TEST_F(BenchOnCorvaneTest, ScanFindsEveryDeviceWithItsNameButNotASilentOne) {
-    MenuCapture capture(workbench.CaptureShared());
+    MenuCapture capture(core.Shared());
     EXPECT_EQ(Scan(capture), (std::vector<std::uint8_t>{5, 12, 20, 33}));
     EXPECT_EQ(capture.DeviceLines(), (std::vector<std::string>{"ID=5   PUMP    ", "ID=12   HEATER  ", "ID=20   VALVE   ",
                                                                "ID=33   LOADTEST"}));
@@ -67,7 +68,7 @@ TEST_F(BenchOnCorvaneTest, ScanFindsEveryDeviceWithItsNameButNotASilentOne) {
 
 TEST_F(BenchOnCorvaneTest, ReadingEveryRegisterGivesTheBenchsValues) {
     ScanAndLoad({5, 12, 20});
-    MenuCapture capture(workbench.CaptureShared());
+    MenuCapture capture(core.Shared());
     ASSERT_TRUE(capture.StartReadAll());
     RunTimer(capture);
     ASSERT_THAT(user.Errors(), ::testing::IsEmpty());
@@ -94,43 +95,43 @@ TEST_F(BenchOnCorvaneTest, ReadingEveryRegisterGivesTheBenchsValues) {
 TEST_F(BenchOnCorvaneTest, ListeningBringsValuesUntilTheLastListenerStops) {
     ScanAndLoad({5});
     MenuItemType& setpoint = Item(5, 9);
-    workbench.dispatch.SetReceiveMode(kModeBrowsing, &setpoint);
-    StartListening(workbench.link, setpoint);
-    StartListening(workbench.link, setpoint);
+    core.dispatch.SetReceiveMode(ReceiveMode::Browsing, &setpoint);
+    StartListening(core.link, setpoint);
+    StartListening(core.link, setpoint);
     EXPECT_EQ(ValueFrames(setpoint, 3, 3000ms), 3) << "every 100 ms";
-    StopListening(workbench.link, &setpoint);
+    StopListening(core.link, &setpoint);
     EXPECT_EQ(ValueFrames(setpoint, 2, 3000ms), 2) << "one listener is left";
-    StopListening(workbench.link, &setpoint);
+    StopListening(core.link, &setpoint);
     ValueFrames(setpoint, 1, 200ms);  // what was under way
     EXPECT_EQ(ValueFrames(setpoint, 1, 500ms), 0);
-    workbench.dispatch.DetachFilter();
+    core.dispatch.DetachFilter();
 }
 
 TEST_F(BenchOnCorvaneTest, WritesAreLimitedIgnoredWhenReadOnlyAndProgrammedValuesSurvivePower) {
     ScanAndLoad({5});
     MenuItemType& setpoint = Item(5, 9);  // u16 0..3000, writable, NV
     MenuItemType& hours = Item(5, 13);    // u32, read-only at every level
-    workbench.dispatch.SetReceiveMode(kModeOneItem, &setpoint);
+    core.dispatch.SetReceiveMode(ReceiveMode::OneItem, &setpoint);
     setpoint.SetValue(std::int64_t{5000});
-    WriteItem(workbench.link, &setpoint, false);
+    WriteItem(core.link, &setpoint, false);
     ASSERT_EQ(ValueFrames(setpoint, 1, 3000ms), 1);
     EXPECT_EQ(std::get<std::int64_t>(setpoint.Value()), 3000) << "the device's answer is its stored value";
 
     setpoint.SetValue(std::int64_t{1234});
-    WriteItem(workbench.link, &setpoint, true);
+    WriteItem(core.link, &setpoint, true);
     ASSERT_EQ(ValueFrames(setpoint, 1, 3000ms), 1);
     setpoint.SetValue(std::int64_t{2222});
-    WriteItem(workbench.link, &setpoint, false);
+    WriteItem(core.link, &setpoint, false);
     ASSERT_EQ(ValueFrames(setpoint, 1, 3000ms), 1);
     OnBus([](bench::VirtualBus& bus) { bus.PowerCycle(bench::BenchTime{0}); });
     EXPECT_EQ(BenchValue(5, 9), bench::RegisterValue(std::int64_t{1234}));
 
-    workbench.dispatch.SetReceiveMode(kModeOneItem, &hours);
+    core.dispatch.SetReceiveMode(ReceiveMode::OneItem, &hours);
     hours.SetValue(std::int64_t{7});
-    WriteItem(workbench.link, &hours, false);
+    WriteItem(core.link, &hours, false);
     ASSERT_EQ(ValueFrames(hours, 1, 3000ms), 1);
     EXPECT_EQ(std::get<std::int64_t>(hours.Value()), 123456);
-    workbench.dispatch.DetachFilter();
+    core.dispatch.DetachFilter();
 }
 
 TEST_F(BenchOnCorvaneTest, ErrorReportsFollowTheDevicesErrorSet) {
@@ -140,13 +141,13 @@ TEST_F(BenchOnCorvaneTest, ErrorReportsFollowTheDevicesErrorSet) {
         const auto deadline = std::chrono::steady_clock::now() + 3s;
         while (std::chrono::steady_clock::now() < deadline) {
             bool seen = false;
-            workbench.dispatch.errorQueue.TakeAll([&](const CanFrame& frame) {
+            core.dispatch.errorQueue.TakeAll([&](const CanFrame& frame) {
                 if (FrameSource(frame) != 20) return;
                 masks.push_back(static_cast<std::uint16_t>(frame.Data[0] | frame.Data[1] << 8));
                 seen = seen || masks.back() == wanted;
             });
             if (seen) return true;
-            workbench.dispatch.canMsg.Wait(50ms);
+            core.dispatch.canMsg.Wait(50ms);
         }
         return false;
     };

@@ -8,12 +8,10 @@
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "ConsoleUserPort.h"
 #include "app/Workbench.h"
 #include "app/buslink/DriverLibrary.h"
-#include "app/buslink/FrameId.h"
 #include "app/menus/ValueText.h"
 
 namespace {
@@ -47,12 +45,21 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return true;
 }
 
-// Drives the capture's timer like the window's timer would, until it is idle.
-void RunTimer(MenuCapture& capture) {
-    while (capture.Scanning() || capture.Reading()) {
-        std::this_thread::sleep_for(kTimerPeriod);
-        capture.Tick();
+// Drives the workbench's timer while a procedure runs: a tick at least every
+// period, and at once when frames or a finished download wait for it.
+void RunTimer(Workbench& bench) {
+    while (bench.CurrentPhase() != Workbench::Phase::Hidden && bench.CurrentPhase() != Workbench::Phase::Choosing) {
+        bench.WaitForWork(kTimerPeriod);
+        bench.Tick();
     }
+}
+
+// A value that never arrived is unknown, not the zero the record starts with.
+std::string ShownValue(const MenuItemType& item) {
+    if (!item.ValueKnown()) return "?";
+    std::string text = ValueText(item, item.Value());
+    if (!item.unit.empty()) text += ' ' + item.unit;
+    return text;
 }
 
 void PrintRegisters(const ItemList& items) {
@@ -62,10 +69,7 @@ void PrintRegisters(const ItemList& items) {
             continue;
         }
         std::cout << std::setw(3) << int(item->deviceId) << "  " << std::setw(3) << int(item->regId) << "  "
-                  << std::left << std::setw(28) << item->name << std::right << "  "
-                  << ValueText(*item, item->Value());
-        if (!item->unit.empty()) std::cout << ' ' << item->unit;
-        std::cout << '\n';
+                  << std::left << std::setw(28) << item->name << std::right << "  " << ShownValue(*item) << '\n';
     }
 }
 
@@ -78,46 +82,38 @@ void PrintErrorCatalogue(const ErrorItemList& errors, const DeviceTable& devices
     }
 }
 
-void Disconnect(Workbench& bench) {
-    for (const DeviceEntry& device : bench.devices) {
-        bench.link.SendFrame(kWorkbenchPriority, device.id, kPcNode, 2, fl::Rtr);
-    }
-    bench.link.DisconnectBus();
-}
-
+// Exit status: 0 when every list arrived and every register answered.
 int Run(const Options& options) {
     ConsoleUserPort user;
     Workbench bench(user, ProgramDirectory());
-    user.SetDevices(&bench.devices);
-    bench.link.SetConnectionType(options.connectionType);
-    if (!bench.link.ConnectBus()) {
-        user.AddEvent(kEventError, kSourceUser, "No connection");
-        return 1;
-    }
-    MenuCapture capture(bench.CaptureShared());
-    if (!capture.StartScan()) {
-        Disconnect(bench);
-        return 1;
-    }
-    RunTimer(capture);
-    if (capture.FinishScan() == MenuCapture::ScanOutcome::NoDevices) {
-        Disconnect(bench);
+    user.SetDevices(&bench.Devices());
+    bench.SetConnectionType(options.connectionType);
+    if (!bench.Connect()) return 1;
+    RunTimer(bench);
+    if (bench.Devices().empty()) {
+        bench.Disconnect();
         return 1;
     }
     std::cout << "Devices:\n";
-    for (const std::string& line : capture.DeviceLines()) std::cout << "  " << line << '\n';
+    for (const std::string& line : bench.Capture().DeviceLines()) std::cout << "  " << line << '\n';
+    int status = 0;
     if (!options.scanOnly) {
-        std::vector<std::uint8_t> ids;
-        for (const DeviceEntry& device : bench.devices) ids.push_back(device.id);
-        capture.Load(ids);
-        if (capture.StartReadAll()) RunTimer(capture);
+        // A lone device has been loaded by the scan already.
+        if (bench.CurrentPhase() == Workbench::Phase::Choosing) {
+            std::vector<std::uint8_t> ids;
+            for (const DeviceEntry& device : bench.Devices()) ids.push_back(device.id);
+            bench.Load(ids);
+            RunTimer(bench);
+        }
+        if (bench.ReadAllRegisters()) RunTimer(bench);
+        if (bench.Capture().LoadFailures() > 0 || bench.Capture().ReadAllTimedOut()) status = 1;
         std::cout << "\nRegisters (device, register, name, value, unit):\n";
-        PrintRegisters(bench.items);
+        PrintRegisters(bench.Items());
         std::cout << "\nError catalogue:\n";
-        PrintErrorCatalogue(bench.errors, bench.devices);
+        PrintErrorCatalogue(bench.Errors(), bench.Devices());
     }
-    Disconnect(bench);
-    return 0;
+    bench.Disconnect();
+    return status;
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#include "app/Clock.h"
+
+#include <thread>
+
+namespace tessaline {
+
+namespace {
+
+class SteadyClock final : public Clock {
+public:
+    TimePoint Now() const override { return std::chrono::steady_clock::now(); }
+    void SleepFor(std::chrono::milliseconds duration) override { std::this_thread::sleep_for(duration); }
+};
+
+}  // namespace
+
+Clock& SystemClock() {
+    static SteadyClock clock;
+    return clock;
+}
+
+}  // namespace tessaline
