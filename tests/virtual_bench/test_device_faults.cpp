@@ -26,6 +26,7 @@ TEST(DeviceFaults, MissingListsLeaveTheirRequestUnansweredAndNothingElse) {
     } cases[] = {
         {"no menu list", &DeviceFaults::noMenuList, 1, 4},
         {"no error list", &DeviceFaults::noErrorList, 4, 1},
+        {"no values", &DeviceFaults::noValues, 8, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -62,6 +62,7 @@ struct DeviceFaults {
     bool badMenuCrc = false;    // the menu list carries a wrong check word
     bool refuseUpload = false;  // every upload is refused at its closing chunk
     bool silent = false;        // the device answers nothing at all
+    bool noValues = false;      // register reads and listening go unanswered
     BenchTime chunkInterval{0};  // > 0: each download chunk waits this long
 };
 

@@ -330,13 +330,14 @@ Block ReadDataFile(const Json& object, const std::string& path) {
 }
 
 DeviceFaults ReadFaults(const Json& object, const std::string& path) {
-    CheckKeys(object, path, {"noMenuList", "noErrorList", "badMenuCrc", "refuseUpload", "silent", "chunkIntervalMs"});
+    CheckKeys(object, path, {"noMenuList", "noErrorList", "badMenuCrc", "refuseUpload", "silent", "noValues", "chunkIntervalMs"});
     DeviceFaults faults;
     faults.noMenuList = OptionalBool(object, "noMenuList", path);
     faults.noErrorList = OptionalBool(object, "noErrorList", path);
     faults.badMenuCrc = OptionalBool(object, "badMenuCrc", path);
     faults.refuseUpload = OptionalBool(object, "refuseUpload", path);
     faults.silent = OptionalBool(object, "silent", path);
+    faults.noValues = OptionalBool(object, "noValues", path);
     faults.chunkInterval = BenchTime{OptionalInteger(object, "chunkIntervalMs", path, 0, kMaxPeriodMs, 0)};
     return faults;
 }

@@ -18,7 +18,7 @@ constexpr const char* kHelp =
     "set ADDR REG VALUE         set a register's value (a moving value stops)\n"
     "raise ADDR MASK            raise error bits\n"
     "clear ADDR MASK            clear error bits\n"
-    "fault ADDR NAME on|off     NAME: nomenu, noerrors, badcrc, refuse, silent\n"
+    "fault ADDR NAME on|off     NAME: nomenu, noerrors, badcrc, refuse, silent, novalues\n"
     "fault ADDR chunk MS        send a download chunk every MS ms (0: at once)\n"
     "master on|off              switch the second master\n"
     "power [ADDR]               power cycle one device or all\n"
@@ -57,6 +57,7 @@ std::string FaultText(const DeviceFaults& faults) {
     add(faults.badMenuCrc, "badcrc");
     add(faults.refuseUpload, "refuse");
     add(faults.silent, "silent");
+    add(faults.noValues, "novalues");
     if (faults.chunkInterval.count() > 0) {
         text += (text.empty() ? "chunk=" : ",chunk=") + std::to_string(faults.chunkInterval.count()) + "ms";
     }
@@ -117,7 +118,8 @@ CommandResult Fault(VirtualDevice& device, const std::vector<std::string>& words
     else if (words[2] == "badcrc") faults.badMenuCrc = on;
     else if (words[2] == "refuse") faults.refuseUpload = on;
     else if (words[2] == "silent") faults.silent = on;
-    else return Error("unknown fault " + words[2] + " (nomenu, noerrors, badcrc, refuse, silent, chunk)");
+    else if (words[2] == "novalues") faults.noValues = on;
+    else return Error("unknown fault " + words[2] + " (nomenu, noerrors, badcrc, refuse, silent, novalues, chunk)");
     return {"ok\n", false};
 }
 

@@ -152,7 +152,7 @@ void VirtualDevice::Request(std::uint8_t number, std::uint8_t flags, std::uint8_
         break;
     }
     auto it = registers_.find(number);
-    if (it == registers_.end()) return;
+    if (it == registers_.end() || faults_.noValues) return;
     Register& r = it->second;
     SendValue(r, number, asker, now, out);
     if (start) {
@@ -198,7 +198,7 @@ void VirtualDevice::DataFrame(const CanFrame& frame, std::uint8_t asker, BenchTi
     }
     if (!(flags & fl::Q)) return;
     auto it = registers_.find(number);
-    if (it == registers_.end()) return;
+    if (it == registers_.end() || faults_.noValues) return;
     Write(it->second, frame, (flags & fl::N) != 0);
     SendValue(it->second, number, asker, now, out);
 }

@@ -1,9 +1,6 @@
 // One instrument on the virtual bench, modelled at frame level: it takes the
 // frames addressed to it and puts its answers on the bus, and with Advance it
 // sends what falls due with time (listened values, error reports, paced chunks).
-//
-// Registers with a fixed role: 0 name, 1 menu list, 2 error set, 4 error list,
-// 5 node address, 7 data file. Menu registers use the other numbers up to 127.
 #pragma once
 
 #include <cstdint>
@@ -15,19 +12,11 @@
 #include "BenchDescription.h"
 #include "BlockDownload.h"
 #include "BlockUpload.h"
+#include "app/buslink/Registers.h"
 #include "MovingValue.h"
 #include "ucan.h"
 
 namespace tessaline::bench {
-
-namespace reg {
-inline constexpr std::uint8_t Name = 0;
-inline constexpr std::uint8_t MenuList = 1;
-inline constexpr std::uint8_t Errors = 2;
-inline constexpr std::uint8_t ErrorList = 4;
-inline constexpr std::uint8_t NodeAddress = 5;
-inline constexpr std::uint8_t DataFile = 7;
-}  // namespace reg
 
 // True for register numbers that a menu entry may not use.
 bool IsReservedRegister(std::uint8_t number);

@@ -1,0 +1,174 @@
+// The Workbench facade as a window or a tool drives it, against the virtual bench
+// through libcorvane.so: connect, scan, load, read, browse, write, disconnect.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "BenchSession.h"
+#include "RecordingUserPort.h"
+#include "RegisterValue.h"
+#include "VirtualBus.h"
+#include "app/Workbench.h"
+#include "app/buslink/DriverLibrary.h"
+#include "app/buslink/FrameId.h"
+
+namespace tessaline {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using testing::EventRow;
+using testing::RecordingUserPort;
+
+class WorkbenchOnBench : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto error = session.Start(std::string(BENCH_DIR) + "/default.json");
+        ASSERT_FALSE(error) << *error;
+        workbench.SetConnectionType(2);
+    }
+
+    // Ticks as a tool's loop does until the procedure rests (Hidden or Choosing).
+    void RunUntilRest() {
+        for (int tick = 0; tick < 3000; ++tick) {
+            const auto phase = workbench.CurrentPhase();
+            if (phase == Workbench::Phase::Hidden || phase == Workbench::Phase::Choosing) return;
+            workbench.WaitForWork(100ms);
+            workbench.Tick();
+        }
+        ADD_FAILURE() << "the procedure never came to rest";
+    }
+
+    void ConnectAndLoadAll() {
+        ASSERT_TRUE(workbench.Connect()) << ::testing::PrintToString(user.Errors());
+        RunUntilRest();
+        ASSERT_EQ(workbench.CurrentPhase(), Workbench::Phase::Choosing);
+        workbench.Load({5, 12, 20, 33});
+        RunUntilRest();
+        ASSERT_EQ(workbench.Capture().LoadFailures(), 0);
+    }
+
+    MenuItemType& Item(std::uint8_t device, std::uint8_t reg) {
+        for (const auto& item : workbench.Items()) {
+            if (item->deviceId == device && item->regId == reg) return *item;
+        }
+        throw std::runtime_error("no such item");
+    }
+
+    template <typename F>
+    auto OnBus(F&& f) {
+        return session.OnBus(std::forward<F>(f));
+    }
+
+    testing::BenchSession session;  // outlives the connection
+    RecordingUserPort user;
+    Workbench workbench{user, ProgramDirectory()};
+};
+
+TEST_F(WorkbenchOnBench, ConnectScansLoadsReadsAndDisconnectKeepsTheTree) {
+    ConnectAndLoadAll();
+    EXPECT_THAT(user.Events(), ElementsAre(EventRow{0, 255, "Connected"})) << "after the scan, before any load";
+    EXPECT_GE(workbench.Items().size(), 150u);
+    EXPECT_EQ(workbench.Capture().CurrentNode(), kNoNode);
+
+    ASSERT_TRUE(workbench.ReadAllRegisters());
+    RunUntilRest();
+    EXPECT_THAT(user.Errors(), ::testing::IsEmpty());
+    EXPECT_TRUE(std::all_of(workbench.Items().begin(), workbench.Items().end(),
+                            [](const auto& item) { return item->IsGroupHeader() || item->ValueKnown(); }));
+    const ReceiveCounters counters = workbench.Counters();
+    EXPECT_GT(counters.received, workbench.Items().size());
+    EXPECT_EQ(counters.Dropped(), 0u);
+
+    const std::size_t sentBefore = user.Echoes().size();
+    const std::size_t items = workbench.Items().size();
+    workbench.Disconnect();
+    EXPECT_FALSE(workbench.Connected());
+    EXPECT_EQ(user.Events().back(), (EventRow{1, 255, "Disconnected"}));
+    EXPECT_EQ(workbench.Items().size(), items) << "the last values stay browsable";
+    std::vector<std::uint8_t> reportsOff;
+    const auto echoes = user.Echoes();
+    for (std::size_t i = sentBefore; i < echoes.size(); ++i) {
+        const CanFrame& f = echoes[i].frame;
+        if (echoes[i].direction == FrameDirection::Sent && FrameReg(f) == 2 && FrameFlags(f) == fl::Rtr) {
+            reportsOff.push_back(FrameDest(f));
+        }
+    }
+    EXPECT_THAT(reportsOff, ElementsAre(5, 12, 20, 33)) << "error reports off, in table order";
+}
+
+TEST_F(WorkbenchOnBench, SelectingMovesListeningAndWritesReachTheDevice) {
+    ConnectAndLoadAll();
+    MenuItemType& first = Item(5, 8);
+    MenuItemType& second = Item(5, 9);
+    const auto listeners = [&](std::uint8_t reg) {
+        return OnBus([&](bench::VirtualBus& bus) { return bus.DeviceAt(5)->Listeners(reg); });
+    };
+    workbench.SelectItem(&first);
+    EXPECT_EQ(workbench.CurrentItem(), &first);
+    ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return !listeners(8).empty(); }, 5s));
+    workbench.SelectItem(&second);
+    ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return listeners(8).empty() && !listeners(9).empty(); },
+                             5s));
+    EXPECT_EQ(first.requestCount.load(), 0);
+
+    workbench.WriteValue(second, std::int64_t{2222}, false);  // the speed setpoint
+    const auto benchValue = [&] {
+        return OnBus([&](bench::VirtualBus& bus) { return *bus.DeviceAt(5)->Value(9, bench::BenchTime{0}); });
+    };
+    ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return benchValue() == bench::RegisterValue(std::int64_t{2222}); },
+                             5s));
+
+    workbench.RefreshMenu();
+    EXPECT_EQ(workbench.CurrentItem(), nullptr) << "dropped before the records go";
+    EXPECT_TRUE(workbench.Items().empty());
+    RunUntilRest();
+    EXPECT_EQ(workbench.CurrentPhase(), Workbench::Phase::Choosing);
+    EXPECT_EQ(workbench.Capture().DeviceLines().size(), 4u);
+}
+
+TEST_F(WorkbenchOnBench, ARegisterThatNeverAnswersEndsTheReadingAndStaysUnknown) {
+    ConnectAndLoadAll();
+    OnBus([](bench::VirtualBus& bus) { bus.DeviceAt(12)->Faults().noValues = true; });
+    ASSERT_TRUE(workbench.ReadAllRegisters());
+    RunUntilRest();
+    EXPECT_THAT(user.Errors(), ElementsAre("Timeout on reading registers"));
+    EXPECT_TRUE(workbench.Capture().ReadAllTimedOut());
+    const auto& items = workbench.Items();
+    const auto heater = std::find_if(items.begin(), items.end(),
+                                     [](const auto& item) { return item->deviceId == 12 && !item->IsGroupHeader(); });
+    ASSERT_NE(heater, items.end());
+    EXPECT_FALSE((*heater)->ValueKnown());
+    EXPECT_TRUE(std::all_of(items.begin(), heater, [](const auto& item) {
+        return item->IsGroupHeader() || item->ValueKnown();
+    })) << "the pump's registers before it were read";
+}
+
+// A window's 100 ms timer keeps firing while a slow device's menu downloads: no
+// verb and no tick waits for the download.
+TEST_F(WorkbenchOnBench, TheTimerKeepsTickingWhileAMenuDownloads) {
+    ASSERT_TRUE(workbench.Connect());
+    RunUntilRest();
+    OnBus([](bench::VirtualBus& bus) { bus.DeviceAt(5)->Faults().chunkInterval = bench::BenchTime(150); });
+    const auto start = std::chrono::steady_clock::now();
+    workbench.Load({5});
+    auto longest = std::chrono::steady_clock::now() - start;
+    auto next = std::chrono::steady_clock::now();
+    for (int tick = 0; tick < 30; ++tick) {
+        next += 100ms;
+        std::this_thread::sleep_until(next);  // the timer being measured, not a synchronisation
+        const auto before = std::chrono::steady_clock::now();
+        workbench.Tick();
+        longest = std::max(longest, std::chrono::steady_clock::now() - before);
+        longest = std::max(longest, before - next);
+    }
+    EXPECT_EQ(workbench.CurrentPhase(), Workbench::Phase::Loading) << "the download was still running";
+    EXPECT_EQ(workbench.Capture().Status(), "Getting menu file(s) for ID:5");
+    EXPECT_LT(longest, 50ms) << "no tick more than about 150 ms after the one before";
+}
+
+}  // namespace
+}  // namespace tessaline
