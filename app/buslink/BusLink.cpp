@@ -1,5 +1,8 @@
 #include "app/buslink/BusLink.h"
 
+#include <algorithm>
+
+#include "app/buslink/BusFrame.h"
 #include "app/buslink/DriverErrorText.h"
 #include "app/buslink/FrameId.h"
 
@@ -118,11 +121,9 @@ UcanResult BusLink::SendFrame(std::uint8_t pri, std::uint8_t ds, std::uint8_t sr
     const auto binding = BusConnected() ? CurrentBinding() : std::nullopt;
     if (!binding) return UCAN_ERR_NOT_INITIALIZED;
 
-    CanFrame frame{};
-    frame.Id = MakeFrameId(pri, ds, sr, reg, flags);
-    frame.FrameFormat = static_cast<std::uint8_t>(UCAN_FORMAT_EXTENDED | ((flags & fl::Rtr) ? UCAN_FORMAT_REMOTE : 0));
-    frame.Dlc = dlc;
-    for (std::size_t i = 0; i < 8; ++i) frame.Data[i] = data[i];
+    CanFrame frame = BusFrame(ds, sr, reg, flags, nullptr, dlc, pri);
+    // The record carries all eight bytes, whatever the count.
+    std::copy_n(data, 8, frame.Data);
     user_.EchoFrame(frame, FrameDirection::Sent);
     const UcanResult result = binding->entry.writeCanMsg(binding->handle, &frame);
     if (result != UCAN_OK) ReportCode(result);

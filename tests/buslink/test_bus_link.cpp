@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "FakeDriver.h"
+#include "ManualClock.h"
 #include "RecordingUserPort.h"
 #include "app/buslink/BusLink.h"
 #include "app/buslink/DriverErrorText.h"
@@ -14,6 +15,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using testing::FakeDriver;
+using testing::ManualClock;
 using testing::RecordingUserPort;
 
 constexpr std::uint8_t kData[8] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -24,7 +26,8 @@ protected:
     ReceiveDispatch dispatch{user};
     FakeDriver corvane{"libcorvane.so"};
     FakeDriver halvend{"libhalvend.so"};
-    BusLink link{user, dispatch, FAKE_DRIVER_DIR};
+    ManualClock clock;
+    BusLink link{user, dispatch, FAKE_DRIVER_DIR, clock};
 };
 
 TEST_F(BusLinkTest, ConnectOpensTheAdapterInOrder) {
@@ -39,15 +42,16 @@ TEST_F(BusLinkTest, DisconnectClosesInOrderAfterAPause) {
     link.SetConnectionType(2);
     ASSERT_TRUE(link.ConnectBus());
     const std::size_t before = corvane.callCount();
-    const auto requested = std::chrono::steady_clock::now();
+    std::size_t callsAtPause = 0;
+    clock.OnSleep([&] { callsAtPause = corvane.callCount(); });
     link.DisconnectBus();
+    EXPECT_THAT(clock.Sleeps(), ElementsAre(std::chrono::milliseconds(50)));
+    EXPECT_EQ(callsAtPause, before) << "the pause comes before the adapter is closed";
     EXPECT_FALSE(link.BusConnected());
     const auto calls = corvane.Calls();
     ASSERT_EQ(calls.size(), before + 4);
     EXPECT_THAT(std::vector<std::string>(calls.begin() + static_cast<long>(before), calls.end()),
                 ElementsAre("UcanResetCan", "UcanDeinitCan", "UcanDeinitHardware", "UcanDeinitHwConnectControl"));
-    const auto resetAt = std::chrono::nanoseconds(corvane.callTimeNs(before));
-    EXPECT_GE(resetAt - requested.time_since_epoch(), std::chrono::milliseconds(50));
 
     link.DisconnectBus();
     EXPECT_EQ(corvane.callCount(), before + 4) << "disconnect while disconnected calls nothing";

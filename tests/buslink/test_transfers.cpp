@@ -10,6 +10,7 @@
 #include "ManualClock.h"
 #include "RecordingUserPort.h"
 #include "app/buslink/BusLink.h"
+#include "app/buslink/BusFrame.h"
 #include "app/buslink/FrameId.h"
 #include "app/buslink/uCANprocess.h"
 #include "app/buslink/uCANwrProcess.h"
@@ -27,12 +28,7 @@ constexpr std::uint8_t kNode = 5;
 
 CanFrame FromDevice(std::uint8_t reg, std::uint8_t flags, std::vector<std::uint8_t> data, std::uint8_t src = kNode,
                     std::uint8_t dest = kPcNode) {
-    CanFrame f{};
-    f.Id = MakeFrameId(3, dest, src, reg, flags);
-    f.FrameFormat = UCAN_FORMAT_EXTENDED;
-    f.Dlc = static_cast<std::uint8_t>(data.size());
-    std::copy(data.begin(), data.end(), f.Data);
-    return f;
+    return BusFrame(dest, src, reg, flags, data.data(), data.size());
 }
 
 std::vector<std::uint8_t> Bytes(std::size_t count, std::uint8_t first) {

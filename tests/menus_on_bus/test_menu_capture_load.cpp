@@ -9,6 +9,7 @@
 #include "FakeDriver.h"
 #include "RecordingUserPort.h"
 #include "app/menus/MenuCapture.h"
+#include "app/buslink/BusFrame.h"
 #include "app/buslink/FrameId.h"
 #include "app/menus/ValueText.h"
 
@@ -23,12 +24,7 @@ using testing::MenuRecord;
 using testing::RecordingUserPort;
 
 CanFrame FromDevice(std::uint8_t node, std::uint8_t reg, const std::uint8_t* data, std::size_t count) {
-    CanFrame f{};
-    f.Id = MakeFrameId(3, kPcNode, node, reg, 0);
-    f.FrameFormat = UCAN_FORMAT_EXTENDED;
-    f.Dlc = static_cast<std::uint8_t>(count);
-    std::copy(data, data + count, f.Data);
-    return f;
+    return BusFrame(kPcNode, node, reg, 0, data, count);
 }
 
 // Devices behind the fake driver: blocks on registers 1 and 4 served in acknowledged

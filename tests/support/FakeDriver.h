@@ -25,7 +25,6 @@ public:
         Bind("FakeUcan_SetCanStatus", setCanStatus);
         Bind("FakeUcan_CallCount", callCount);
         Bind("FakeUcan_CallName", callName);
-        Bind("FakeUcan_CallTimeNs", callTimeNs);
         Bind("FakeUcan_WrittenCount", writtenCount);
         Bind("FakeUcan_Written", written);
         Bind("FakeUcan_SetWriteHook", setWriteHook);
@@ -62,7 +61,6 @@ public:
     decltype(&FakeUcan_SetCanStatus) setCanStatus;
     decltype(&FakeUcan_CallCount) callCount;
     decltype(&FakeUcan_CallName) callName;
-    decltype(&FakeUcan_CallTimeNs) callTimeNs;
     decltype(&FakeUcan_WrittenCount) writtenCount;
     decltype(&FakeUcan_Written) written;
     decltype(&FakeUcan_SetWriteHook) setWriteHook;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -15,11 +16,20 @@ class ManualClock final : public Clock {
 public:
     TimePoint Now() const override { return TimePoint(std::chrono::nanoseconds(elapsed_.load())); }
     void SleepFor(std::chrono::milliseconds duration) override {
+        std::function<void()> hook;
         {
             std::lock_guard lock(lock_);
             sleeps_.push_back(duration);
+            hook = onSleep_;
         }
+        if (hook) hook();
         Advance(duration);
+    }
+
+    // Called at the start of every sleep, to see what happened before it.
+    void OnSleep(std::function<void()> hook) {
+        std::lock_guard lock(lock_);
+        onSleep_ = std::move(hook);
     }
 
     void Advance(std::chrono::nanoseconds step) { elapsed_.fetch_add(step.count()); }
@@ -32,6 +42,7 @@ private:
     std::atomic<std::int64_t> elapsed_{0};
     mutable std::mutex lock_;
     std::vector<std::chrono::milliseconds> sleeps_;
+    std::function<void()> onSleep_;
 };
 
 }  // namespace tessaline::testing

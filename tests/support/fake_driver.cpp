@@ -19,7 +19,6 @@ namespace {
 
 struct Call {
     std::string name;
-    std::int64_t timeNs;
 };
 
 // A job for the receive thread: a frame to queue and announce, or an event to raise.
@@ -73,8 +72,7 @@ Driver& State() {
 std::uint8_t Record(const char* name) {
     Driver& d = State();
     std::lock_guard lock(d.lock);
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    d.calls.push_back({name, std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()});
+    d.calls.push_back({name});
     const auto scripted = d.results.find(name);
     return scripted == d.results.end() ? std::uint8_t{UCAN_OK} : scripted->second;
 }
@@ -251,10 +249,6 @@ UCAN_EXPORT size_t FakeUcan_CallCount(void) {
 UCAN_EXPORT const char* FakeUcan_CallName(size_t index) {
     std::lock_guard lock(State().lock);
     return index < State().calls.size() ? State().calls[index].name.c_str() : "";
-}
-UCAN_EXPORT int64_t FakeUcan_CallTimeNs(size_t index) {
-    std::lock_guard lock(State().lock);
-    return index < State().calls.size() ? State().calls[index].timeNs : 0;
 }
 UCAN_EXPORT size_t FakeUcan_WrittenCount(void) {
     std::lock_guard lock(State().lock);

@@ -15,10 +15,9 @@ UCAN_EXPORT void FakeUcan_Reset(void);
 // The result that entry point name returns from now on (0 by default).
 UCAN_EXPORT void FakeUcan_SetResult(const char* name, uint8_t code);
 UCAN_EXPORT void FakeUcan_SetCanStatus(uint16_t status);
-// Calls in order: their names and steady-clock times in nanoseconds.
+// Calls in order, by name.
 UCAN_EXPORT size_t FakeUcan_CallCount(void);
 UCAN_EXPORT const char* FakeUcan_CallName(size_t index);
-UCAN_EXPORT int64_t FakeUcan_CallTimeNs(size_t index);
 // Frames passed to UcanWriteCanMsg, in order.
 UCAN_EXPORT size_t FakeUcan_WrittenCount(void);
 UCAN_EXPORT void FakeUcan_Written(size_t index, CanFrame* frame);

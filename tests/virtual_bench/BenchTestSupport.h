@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BenchFile.h"
-#include "BusFrame.h"
+#include "app/buslink/BusFrame.h"
 #include "VirtualBus.h"
 
 namespace tessaline::bench::testing {

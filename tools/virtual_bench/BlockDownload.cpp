@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "BusFrame.h"
+#include "app/buslink/BusFrame.h"
 
 namespace tessaline::bench {
 

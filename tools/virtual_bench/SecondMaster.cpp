@@ -1,6 +1,6 @@
 #include "SecondMaster.h"
 
-#include "BusFrame.h"
+#include "app/buslink/BusFrame.h"
 
 namespace tessaline::bench {
 

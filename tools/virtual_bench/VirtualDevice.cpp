@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "BusFrame.h"
+#include "app/buslink/BusFrame.h"
 #include "app/menus/Rights.h"
 
 namespace tessaline::bench {
