@@ -280,6 +280,15 @@ TEST(CsvFile, FailuresAreReported) {
     EXPECT_NE(saved->find(missingFolder), std::string::npos);
     EXPECT_NE(saved->find("No such file or directory"), std::string::npos);
 
+    // A save that cannot replace its target leaves it as it was and cleans up.
+    const std::filesystem::path folder = dir.path() / "a folder.csv";
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder / "inside") << "kept";
+    EXPECT_TRUE(SaveCsv(folder.string(), ItemList{}, "12.12.2026").has_value());
+    EXPECT_TRUE(std::filesystem::exists(folder / "inside"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
+        << "no temporary file stays";
+
     ItemList loaded;
     for (const std::string& unreadable : {(dir.path() / "missing.csv").string(), dir.path().string()}) {
         const CsvLoadResult result = LoadCsv(unreadable, loaded);
