@@ -8,7 +8,7 @@
 // Rejected (the text is empty): %n %*d %lld %+d %%d %999d %5.2 %d% and anything longer.
 // A leading 0 of the width pads numbers with zeros, as printf reads it. %x prints
 // upper case. A %s text is cut to its precision and padded to its width in
-// characters, not bytes, so "%-4s" pads "Ã©" (one character) with three spaces.
+// characters, not bytes, so "%-4s" pads "\xC3\xA9" (one character) with three spaces.
 #pragma once
 
 #include <cstdint>
