@@ -1,7 +1,8 @@
 // Menu lists as a device might send them. The first input byte picks the form: odd
 // puts the check word of the rest in front, so the parser reads the records; even
 // hands the rest over as it is, so the check itself is fuzzed. Every parsed item's
-// limits and names then go through ValueText, which fuzzes the print format path.
+// limits and names then go through ValueText, which fuzzes the print format path
+// and checks that its text stays whole UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -9,6 +10,7 @@
 #include "app/buslink/BlockCrc.h"
 #include "app/menus/FormatDirective.h"
 #include "app/menus/MenuParser.h"
+#include "app/menus/TextCharacters.h"
 #include "app/menus/ValueText.h"
 
 namespace {
@@ -18,7 +20,13 @@ using namespace tessaline;
 void CheckValueText(const MenuItemType& item, const TaggedValue& value) {
     const std::string text = ValueText(item, value);
     // Only enumeration names can be longer than a directive's output.
-    if (item.displayKind != DisplayKind::Enumeration && text.size() > FormatDirective::kMaxText) __builtin_trap();
+    if (item.displayKind != DisplayKind::Enumeration && CharacterCount(text) > FormatDirective::kMaxText) {
+        __builtin_trap();
+    }
+    // Device texts become UTF-8; cutting or padding them must never split a character.
+    for (std::size_t pos = 0; pos < text.size(); pos += CharacterAt(text, pos).length) {
+        if (!CharacterAt(text, pos).code) __builtin_trap();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,22 @@
 #include "app/menus/DeviceText.h"
 
+#include "app/menus/TextCharacters.h"
+
 namespace tessaline {
+
+namespace {
+
+constexpr char32_t kLastDeviceCode = 0xFF;
+
+// The device byte of the character at pos, if it has one.
+std::optional<char> DeviceByteAt(std::string_view text, std::size_t pos, std::size_t& length) {
+    const TextCharacter character = CharacterAt(text, pos);
+    length = character.length;
+    if (!character.code || *character.code > kLastDeviceCode) return std::nullopt;
+    return static_cast<char>(*character.code);
+}
+
+}  // namespace
 
 std::string TextFromDevice(std::span<const std::uint8_t> bytes) {
     std::string text;
@@ -16,28 +32,26 @@ std::string TextFromDevice(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
+std::string TextFromDevice(std::string_view bytes) {
+    return TextFromDevice(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
 std::string TextToDevice(std::string_view text, std::size_t maxChars) {
     std::string bytes;
-    std::size_t i = 0;
-    while (i < text.size() && bytes.size() < maxChars) {
-        const auto lead = static_cast<std::uint8_t>(text[i]);
-        if (lead < 0x80) {
-            bytes.push_back(static_cast<char>(lead));
-            ++i;
-            continue;
-        }
-        // Two-byte sequences up to U+00FF have a device byte; anything else does not.
-        const bool latin1 = (lead == 0xC2 || lead == 0xC3) && i + 1 < text.size() &&
-                            (static_cast<std::uint8_t>(text[i + 1]) & 0xC0) == 0x80;
-        if (latin1) {
-            bytes.push_back(static_cast<char>(((lead & 0x03) << 6) | (static_cast<std::uint8_t>(text[i + 1]) & 0x3F)));
-            i += 2;
-            continue;
-        }
-        bytes.push_back('?');
-        // Skip the continuation bytes of the character that has no device byte.
-        ++i;
-        while (i < text.size() && (static_cast<std::uint8_t>(text[i]) & 0xC0) == 0x80) ++i;
+    std::size_t length = 0;
+    for (std::size_t pos = 0; pos < text.size() && bytes.size() < maxChars; pos += length) {
+        bytes.push_back(DeviceByteAt(text, pos, length).value_or('?'));
+    }
+    return bytes;
+}
+
+std::optional<std::string> ExactTextToDevice(std::string_view text) {
+    std::string bytes;
+    std::size_t length = 0;
+    for (std::size_t pos = 0; pos < text.size(); pos += length) {
+        const auto byte = DeviceByteAt(text, pos, length);
+        if (!byte) return std::nullopt;
+        bytes.push_back(*byte);
     }
     return bytes;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/menus/TextCharacters.h"
+
 namespace tessaline {
 
 namespace {
@@ -11,10 +13,11 @@ constexpr std::size_t kMaxDigits = 2;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Moves pos over at most kMaxDigits digits; false when more follow.
-bool SkipDigits(std::string_view text, std::size_t& pos) {
+// Reads at most kMaxDigits digits at pos into number; false when more follow.
+bool ReadDigits(std::string_view text, std::size_t& pos, std::size_t& number) {
     const std::size_t start = pos;
-    while (pos < text.size() && IsDigit(text[pos])) ++pos;
+    number = 0;
+    while (pos < text.size() && IsDigit(text[pos])) number = number * 10 + static_cast<std::size_t>(text[pos++] - '0');
     return pos - start <= kMaxDigits;
 }
 
@@ -27,25 +30,32 @@ std::optional<FormatDirective> FormatDirective::Parse(std::string_view directive
     std::size_t pos = 0;
     if (pos == directive.size() || directive[pos] != '%') return std::nullopt;
     ++pos;
-    if (pos < directive.size() && directive[pos] == '-') ++pos;
-    if (!SkipDigits(directive, pos)) return std::nullopt;
+    Layout layout;
+    if (pos < directive.size() && directive[pos] == '-') {
+        layout.leftAligned = true;
+        ++pos;
+    }
+    if (!ReadDigits(directive, pos, layout.width)) return std::nullopt;
     if (pos < directive.size() && directive[pos] == '.') {
         ++pos;
-        if (!SkipDigits(directive, pos)) return std::nullopt;
+        std::size_t precision = 0;
+        if (!ReadDigits(directive, pos, precision)) return std::nullopt;
+        layout.precision = precision;
     }
     if (pos + 1 != directive.size()) return std::nullopt;
     const char conversion = directive[pos];
     if (std::string_view("duxsefg").find(conversion) == std::string_view::npos) return std::nullopt;
     std::string printfForm(directive);
     if (conversion == 'x') printfForm.back() = 'X';
-    return FormatDirective(std::move(printfForm));
+    return FormatDirective(std::move(printfForm), layout);
 }
 
 template <typename Argument>
 std::string FormatDirective::Print(Argument argument) const {
     char text[kMaxText + 1];
     // printfForm_ holds nothing but a checked directive; its argument kind is checked
-    // by the caller. Widths and precisions of 2 digits keep numbers within the buffer.
+    // by the caller. Widths and precisions of 2 digits keep numbers, which are plain
+    // ASCII, within the buffer.
     const int length = std::snprintf(text, sizeof text, printfForm_.c_str(), argument);
     if (length < 0) return {};
     return std::string(text, std::min(static_cast<std::size_t>(length), kMaxText));
@@ -62,9 +72,13 @@ std::string FormatDirective::Format(double value) const {
     return Print(value);
 }
 
+// printf would cut and pad by bytes and split a character of a UTF-8 text.
 std::string FormatDirective::Format(const std::string& value) const {
     if (Conversion() != 's') return {};
-    return Print(value.c_str());
+    const std::string_view shown = FirstCharacters(value, std::min(layout_.precision.value_or(kMaxText), kMaxText));
+    const std::size_t characters = CharacterCount(shown);
+    const std::string padding(layout_.width > characters ? layout_.width - characters : 0, ' ');
+    return layout_.leftAligned ? std::string(shown) + padding : padding + std::string(shown);
 }
 
 }  // namespace tessaline

@@ -6,7 +6,9 @@
 // precision of up to 2 digits, and one letter of d u x s e f g:
 //   %d  %-5u  %04x  %.3f  %6.2e  %g  %-8s  %.f
 // Rejected (the text is empty): %n %*d %lld %+d %%d %999d %5.2 %d% and anything longer.
-// A leading 0 of the width pads with zeros, as printf reads it. %x prints upper case.
+// A leading 0 of the width pads numbers with zeros, as printf reads it. %x prints
+// upper case. A %s text is cut to its precision and padded to its width in
+// characters, not bytes, so "%-4s" pads "\xC3\xA9" (one character) with three spaces.
 #pragma once
 
 #include <cstdint>
@@ -27,16 +29,22 @@ public:
     std::string Format(double value) const;
     std::string Format(const std::string& value) const;
 
-    // Longest text a directive gives; a longer text (a %s of a long value) is cut.
+    // Most characters a directive gives; a longer text (a %s of a long value) is cut.
     static constexpr std::size_t kMaxText = 255;
 
 private:
-    explicit FormatDirective(std::string printfForm) : printfForm_(std::move(printfForm)) {}
+    struct Layout {
+        bool leftAligned = false;
+        std::size_t width = 0;
+        std::optional<std::size_t> precision;
+    };
+    FormatDirective(std::string printfForm, Layout layout) : printfForm_(std::move(printfForm)), layout_(layout) {}
     char Conversion() const { return printfForm_.back(); }
     template <typename Argument>
     std::string Print(Argument argument) const;
 
     std::string printfForm_;
+    Layout layout_;
 };
 
 }  // namespace tessaline

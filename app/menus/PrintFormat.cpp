@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "app/menus/TextCharacters.h"
+
 namespace tessaline {
 
 namespace {
@@ -59,8 +61,8 @@ void ParseEnumeration(MenuItemType& item, std::string_view format) {
     for (std::size_t index = 0; index < kEnumNameCount; ++index) {
         const std::size_t comma = rest.find(',');
         if (comma == std::string_view::npos) {
-            // The last name loses the closing "]".
-            item.enumNames[index] = std::string(rest.substr(0, rest.empty() ? 0 : rest.size() - 1));
+            // The last name loses the closing "]", or whatever character stands there.
+            item.enumNames[index] = std::string(WithoutLastCharacter(rest));
             return;
         }
         item.enumNames[index] = std::string(rest.substr(0, comma));

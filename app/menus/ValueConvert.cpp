@@ -20,6 +20,30 @@ std::int64_t RoundToInteger(double value) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The text without surrounding blanks and without a leading plus, which from_chars
+// does not take; nullopt when a sign follows the plus.
+std::optional<std::string_view> NumberText(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
+    }
+    return text;
+}
+
+// Base is the radix of an integer; nothing for a real.
+template <typename Number, typename... Base>
+std::optional<Number> ReadNumber(std::string_view text, Base... base) {
+    const auto number = NumberText(text);
+    if (!number) return std::nullopt;
+    Number value = 0;
+    const char* end = number->data() + number->size();
+    const auto [stop, error] = std::from_chars(number->data(), end, value, base...);
+    if (error != std::errc{} || stop != end) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 std::int64_t ToInteger(const TaggedValue& value) {
@@ -49,18 +73,20 @@ bool IsNumber(const TaggedValue& value) {
 }
 
 std::optional<double> ParseDecimal(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    // from_chars takes a minus but no plus; a sign after a plus is not a number.
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && (text.front() == '-' || text.front() == '+')) return std::nullopt;
-    }
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    const auto value = ReadNumber<double>(text);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
     return value;
 }
+
+std::optional<std::int64_t> ParseInteger(std::string_view text) { return ReadNumber<std::int64_t>(text); }
+
+std::optional<std::int64_t> ParseHexadecimal(std::string_view text) {
+    const auto pattern = ReadNumber<std::uint64_t>(text, 16);
+    if (!pattern) return std::nullopt;
+    return static_cast<std::int64_t>(*pattern);
+}
+
+std::optional<float> ParseSingle(std::string_view text) { return ReadNumber<float>(text); }
 
 float ToSingle(double value) {
     constexpr double kMax = std::numeric_limits<float>::max();

@@ -24,6 +24,17 @@ bool IsNumber(const TaggedValue& value);
 // around it allowed; nullopt for anything else (no thousands separator, no hex, no inf).
 std::optional<double> ParseDecimal(std::string_view text);
 
+// A decimal integer, read like ParseDecimal; nullopt beyond the 64-bit range.
+std::optional<std::int64_t> ParseInteger(std::string_view text);
+// Up to 16 hexadecimal digits, blanks around them allowed, as the 64-bit pattern:
+// "FF" is 255, "FFFFFFFFFFFFFFFF" is -1.
+std::optional<std::int64_t> ParseHexadecimal(std::string_view text);
+
+// A decimal number as IEEE single, rounded to the nearest one, read like
+// ParseDecimal but also taking "inf", "-inf" and "nan", which a float register may
+// hold; nullopt for anything else and for finite numbers beyond the single range.
+std::optional<float> ParseSingle(std::string_view text);
+
 // A double as IEEE single; values beyond its range become infinities instead of
 // being converted out of range.
 float ToSingle(double value);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,15 @@ TEST(DeviceText, InvalidUtf8BecomesOneQuestionMarkPerCharacter) {
     EXPECT_EQ(TextToDevice("\xE2\x82\xAC\xE2\x82\xAC", 8), "??") << "two euro signs";
     EXPECT_EQ(TextToDevice("x\xC3", 8), "x?") << "a lead byte cut off at the end";
     EXPECT_EQ(TextToDevice("\xC3\xA9\xC3\xA9\xC3\xA9", 2), "\xE9\xE9");
+}
+
+TEST(DeviceText, ExactConversionRefusesWhatTheDeviceCannotHold) {
+    EXPECT_EQ(ExactTextToDevice("T\xC2\xB0\xC3\xBF"), std::optional<std::string>("T\xB0\xFF"));
+    EXPECT_EQ(ExactTextToDevice(""), std::optional<std::string>(""));
+    EXPECT_EQ(ExactTextToDevice("a\xE2\x82\xAC"), std::nullopt) << "euro sign";
+    EXPECT_EQ(ExactTextToDevice("a\xC3"), std::nullopt) << "a lead byte cut off at the end";
+    EXPECT_EQ(ExactTextToDevice("\xC1\x81"), std::nullopt) << "overlong form of A";
+    EXPECT_EQ(TextFromDevice(std::string_view("\xB0" "C")), "\xC2\xB0" "C");
 }
 
 TEST(DataType, NamesAndSizes) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -104,6 +105,26 @@ TEST(ValueConvert, TextsOfValues) {
     EXPECT_EQ(ToText(-0.5), "-0.5");
     EXPECT_EQ(ToText(0.1), "0.1");
     EXPECT_EQ(ToText(std::string("abc")), "abc");
+}
+
+TEST(NumberTexts, IntegersHexadecimalAndSingles) {
+    using Integer = std::optional<std::int64_t>;
+    EXPECT_EQ(ParseInteger(" +12\t"), Integer(12));
+    EXPECT_EQ(ParseInteger("-9223372036854775808"), Integer(INT64_MIN));
+    for (const char* refused : {"", "1.0", "9223372036854775808", "0x10", "+-1", "1 2", "$10"}) {
+        EXPECT_EQ(ParseInteger(refused), std::nullopt) << refused;
+    }
+    EXPECT_EQ(ParseHexadecimal(" ff "), Integer(255));
+    EXPECT_EQ(ParseHexadecimal("FFFFFFFFFFFFFFFF"), Integer(-1));
+    for (const char* refused : {"", "-1", "10000000000000000", "0x10", "FG"}) {
+        EXPECT_EQ(ParseHexadecimal(refused), std::nullopt) << refused;
+    }
+    // Rounded to the nearest single: the largest one written with 15 digits is still it.
+    EXPECT_EQ(ParseSingle("3.40282346638529e+38"), std::optional<float>(FLT_MAX));
+    EXPECT_EQ(ParseSingle("0.1"), std::optional<float>(0.1f));
+    EXPECT_EQ(ParseSingle("-inf"), std::optional<float>(-HUGE_VALF));
+    EXPECT_TRUE(std::isnan(ParseSingle("nan").value_or(0.0f)));
+    for (const char* refused : {"", "3.5e38", "1,5", "abc"}) EXPECT_EQ(ParseSingle(refused), std::nullopt) << refused;
 }
 
 }  // namespace

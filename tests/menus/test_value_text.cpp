@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/menus/FormatDirective.h"
 #include "app/menus/PrintFormat.h"
 #include "app/menus/ValueText.h"
 
@@ -188,6 +189,44 @@ TEST(ValueText, OutputStaysBounded) {
     // A very long print format is no directive at all.
     Prepare(item, "%" + std::string(5000, '9') + "d", DataType::U16);
     EXPECT_EQ(ValueText(item, std::int64_t{1}), "");
+}
+
+// Device texts arrive as single bytes and are kept as UTF-8, where a character may
+// take two bytes: names, precisions, widths and the length cap count characters.
+TEST(ValueText, CutsAndPadsByCharacters) {
+    const std::string e = "\xC3\xA9";        // one character, two bytes
+    const std::string euro = "\xE2\x82\xAC";  // one character, three bytes
+    const TextCase cases[] = {
+        {"[Off,Pr" + e + "t]", DataType::U8, std::int64_t{1}, "Pr" + e + "t"},
+        {"[Off,Pr" + e + "]", DataType::U8, std::int64_t{1}, "Pr" + e},
+        {"[Off,Pr" + e, DataType::U8, std::int64_t{1}, "Pr"},
+        {"[" + e + "," + e + e, DataType::U8, std::int64_t{1}, e},
+        {"%.2s", DataType::Str8, e + e + e, e + e},
+        {"%.1s", DataType::Str8, euro + "x", euro},
+        {"%-4s|", DataType::Str8, e + "A", e + "A  "},
+        {"%4s", DataType::Str8, e, "   " + e},
+        {"%2s", DataType::Str8, e + e + e, e + e + e},
+        {"%-3.1s", DataType::Str8, e + e, e + "  "},
+        {"%05s", DataType::Str8, std::string("ab"), "   ab"},
+        {"%.s", DataType::Str8, std::string("ab"), ""},
+        {"%.0s", DataType::Str8, e, ""},
+    };
+    for (const auto& c : cases) {
+        MenuItemType item;
+        Prepare(item, c.format, c.type);
+        EXPECT_EQ(ValueText(item, c.value), c.text) << c.format;
+    }
+
+    MenuItemType item;
+    Prepare(item, "%s", DataType::Str8);
+    std::string longText = "x";
+    for (int i = 0; i < 300; ++i) longText += e;
+    const std::string capped = ValueText(item, longText);
+    EXPECT_EQ(capped, "x" + [&] {
+        std::string rest;
+        for (std::size_t i = 1; i < FormatDirective::kMaxText; ++i) rest += e;
+        return rest;
+    }()) << "255 characters, the last one whole";
 }
 
 TEST(ValueText, ScaledValuesPassThroughSinglePrecision) {

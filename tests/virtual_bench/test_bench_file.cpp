@@ -123,7 +123,7 @@ TEST(DefaultBench, CoversEveryTypeDisplayKindRightsGeneratorAndErrorMask) {
             const char letter = Conversion(entry.printFormat);
             const bool real = letter == 'e' || letter == 'f' || letter == 'g';
             if (letter == 'd' || letter == 'u' || letter == 'x') kinds.insert(std::string("integer ") + letter);
-            if (real) kinds.insert(entry.type == DataType::Float ? "float" : "scaled");
+            if (real) kinds.insert(entry.type == DataType::Float ? "float" : std::string("scaled ") + letter);
             if (letter == '[') kinds.insert("enumeration");
             if (letter == 's') kinds.insert("text");
             userWrite |= (entry.rights & 0x04) != 0;
@@ -141,8 +141,8 @@ TEST(DefaultBench, CoversEveryTypeDisplayKindRightsGeneratorAndErrorMask) {
         EXPECT_TRUE(BlockIsValid(BuildMenuBlock(menu)));
     }
     EXPECT_EQ(types.size(), 8u);
-    EXPECT_EQ(kinds, (std::set<std::string>{"integer d", "integer u", "integer x", "scaled", "enumeration", "float",
-                                            "text"}));
+    EXPECT_EQ(kinds, (std::set<std::string>{"integer d", "integer u", "integer x", "scaled e", "scaled f", "scaled g",
+                                            "enumeration", "float", "text"}));
     EXPECT_TRUE(userWrite && serviceWrite && advancedWrite && readOnly && nv);
     EXPECT_EQ(generators.size(), 4u);
     EXPECT_TRUE(singleBit && multiBit);

@@ -1,5 +1,6 @@
 #include "BenchFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <initializer_list>
@@ -13,6 +14,7 @@
 #include "DeviceBlocks.h"
 #include "VirtualDevice.h"
 #include "app/buslink/BlockCrc.h"
+#include "app/menus/DeviceText.h"
 #include "app/menus/Rights.h"
 
 namespace tessaline::bench {
@@ -109,27 +111,16 @@ double Number(const Json& value, const std::string& path) {
 std::string SingleByteText(const Json& value, const std::string& path, std::size_t maxLength) {
     if (!value.is_string()) Fail(path, "must be a text");
     const std::string utf8 = value.get<std::string>();
-    std::string text;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        unsigned code = lead;
-        std::size_t length = 1;
-        if (lead >= 0xC0 && lead < 0xE0 && i + 1 < utf8.size()) {
-            code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-            length = 2;
-        } else if (lead >= 0x80) {
-            code = 0x100;  // three- and four-byte sequences lie beyond Latin-1 anyway
-        }
-        if (code < 0x20 || code > 0xFF) {
-            Fail(path, Quote(utf8) + " holds a character that is not a printable single-byte (Latin-1) character");
-        }
-        text.push_back(static_cast<char>(code));
-        i += length;
+    const std::optional<std::string> text = ExactTextToDevice(utf8);
+    const bool printable =
+        text && std::none_of(text->begin(), text->end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (!printable) {
+        Fail(path, Quote(utf8) + " holds a character that is not a printable single-byte (Latin-1) character");
     }
-    if (text.size() > maxLength) {
+    if (text->size() > maxLength) {
         Fail(path, Quote(utf8) + " is longer than " + std::to_string(maxLength) + " characters");
     }
-    return text;
+    return *text;
 }
 
 std::string OptionalText(const Json& object, std::string_view key, const std::string& path, std::size_t maxLength) {

@@ -8,7 +8,7 @@
 
 #include "AdapterPacket.h"
 #include "ControlCommands.h"
-#include "FrameMonitorLine.h"
+#include "app/tools/FrameMonitorLine.h"
 
 namespace tessaline::bench {
 namespace {
@@ -86,7 +86,7 @@ void BenchRuntime::Print(const std::string& text) const {
 
 void BenchRuntime::Emit(const std::vector<CanFrame>& frames) {
     for (const CanFrame& frame : frames) {
-        if (options_.verbose) Print(FrameMonitorLine(frame, false) + "\n");
+        if (options_.verbose) Print(FrameMonitorLine(frame, FrameDirection::Received) + "\n");
         if (!linkOpen_) continue;
         std::uint8_t packet[kPacketFromAdapterSize];
         std::uint8_t wire[ucan::kMaxEncodedPacket];
@@ -130,7 +130,7 @@ void BenchRuntime::ReadLink(Clock::time_point now) {
         const auto frame = FrameFromDriverPacket(decoder_.Packet(), decoder_.Size());
         decoder_.Consume();
         if (!frame) continue;
-        if (options_.verbose) Print(FrameMonitorLine(*frame, true) + "\n");
+        if (options_.verbose) Print(FrameMonitorLine(*frame, FrameDirection::Sent) + "\n");
         std::vector<CanFrame> answers;
         {
             std::lock_guard lock(busLock_);

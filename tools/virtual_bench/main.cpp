@@ -12,7 +12,7 @@
 
 #include "BenchFile.h"
 #include "BenchRuntime.h"
-#include "FrameMonitorLine.h"
+#include "app/tools/FrameMonitorLine.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ int Run(const Options& options) {
         return EXIT_FAILURE;
     }
     PrintOut(port + "\n");
-    if (options.verbose) PrintOut(std::string(kFrameMonitorHeader) + "\n");
+    if (options.verbose) PrintOut(std::string(tessaline::kFrameMonitorHeader) + "\n");
 
     runtime.Start();
     int signal = 0;

@@ -1,0 +1,25 @@
+// "Save to CSV" and "Offline: Load CSV" on files; the layout is CsvWriter.h's and
+// CsvReader.h's.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/MenuItemType.h"
+#include "app/menus/CsvReader.h"
+
+namespace tessaline {
+
+inline constexpr const char* kCsvReadErrorText = "File I/O error.";
+
+// Creates or replaces the file in one step (a failed save leaves an older file as
+// it was); the system's error text on failure.
+std::optional<std::string> SaveCsv(const std::string& path, const ItemList& items, std::string_view date);
+
+// Appends the file's rows to items (which the caller has emptied). A file that
+// cannot be read fails with kCsvReadErrorText; a field that cannot be converted
+// fails naming its line, with the rows before it appended.
+CsvLoadResult LoadCsv(const std::string& path, ItemList& items);
+
+}  // namespace tessaline

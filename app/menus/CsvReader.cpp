@@ -1,0 +1,169 @@
+#include "app/menus/CsvReader.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "app/menus/DeviceText.h"
+#include "app/menus/PrintFormat.h"
+#include "app/menus/Rights.h"
+#include "app/menus/ValueConvert.h"
+
+namespace tessaline {
+
+namespace {
+
+// A field of a row that cannot be converted: its column and its text.
+struct ConversionError {
+    std::string text;
+};
+
+class Fields {
+public:
+    explicit Fields(std::string_view line) : rest_(line) {}
+
+    // The next field, or fallback when it is empty and a ";" ended it.
+    std::string Next(std::string_view fallback = {}) {
+        const std::size_t separator = rest_.find(';');
+        std::string field(rest_.substr(0, separator));
+        rest_ = separator == std::string_view::npos ? std::string_view() : rest_.substr(separator + 1);
+        if (field.empty() && separator != std::string_view::npos) field = fallback;
+        return field;
+    }
+
+private:
+    std::string_view rest_;
+};
+
+[[noreturn]] void Fail(std::string_view column, const std::string& text, std::string_view expected) {
+    throw ConversionError{std::string(column) + ": \"" + text + "\" is not " + std::string(expected)};
+}
+
+// Decimal, or hexadecimal after "$".
+std::optional<std::int64_t> ReadInteger(std::string_view text) {
+    if (!text.empty() && text.front() == '$') return ParseHexadecimal(text.substr(1));
+    return ParseInteger(text);
+}
+
+std::int64_t Integer(std::string_view column, const std::string& text) {
+    const auto value = ReadInteger(text);
+    if (!value) Fail(column, text, "an integer");
+    return *value;
+}
+
+std::uint8_t Byte(std::string_view column, const std::string& text) {
+    const auto value = ReadInteger(text);
+    if (!value || *value < 0 || *value > 0xFF) Fail(column, text, "a number from 0 to 255");
+    return static_cast<std::uint8_t>(*value);
+}
+
+double Single(std::string_view column, const std::string& text) {
+    const auto value = ParseSingle(text);
+    if (!value) Fail(column, text, "a float");
+    return *value;
+}
+
+DataType TypeFromShortName(std::string_view name) {
+    for (std::uint8_t code = 0; code <= kLastValueTypeCode; ++code) {
+        if (DataTypeShortName(static_cast<DataType>(code)) == name) return static_cast<DataType>(code);
+    }
+    return DataType::Menu;
+}
+
+TaggedValue Limit(std::string_view column, DataType type, const std::string& text) {
+    if (IsIntegerType(type)) return Integer(column, text);
+    return Single(column, text);
+}
+
+// The index of an enumeration's display text. A name that matches exactly wins, so
+// "Low" in [Very Low,Low] is 1; only then does the text count the commas before
+// its first place in the print format.
+std::int64_t EnumerationIndex(const MenuItemType& item, const std::string& text) {
+    const std::string_view format = item.printFormat;
+    const auto given = std::min<std::size_t>(static_cast<std::size_t>(std::count(format.begin(), format.end(), ',')) + 1,
+                                             kEnumNameCount);
+    for (std::size_t index = 0; index < given; ++index) {
+        if (item.enumNames[index] == text) return static_cast<std::int64_t>(index);
+    }
+    const std::string searched = text.empty() ? "0" : text;
+    const std::size_t place = format.find(searched);
+    if (place == std::string_view::npos) return 0;
+    return std::count(format.begin(), format.begin() + static_cast<std::ptrdiff_t>(place), ',');
+}
+
+// A value written in hexadecimal is read back so, whatever width or zero padding
+// the directive has.
+bool ShownInHex(const MenuItemType& item) {
+    return item.displayKind == DisplayKind::Integer && !item.formatPrefix.empty() && item.formatPrefix.back() == 'x';
+}
+
+TaggedValue IntegerValue(const MenuItemType& item, const std::string& field) {
+    if (item.displayKind == DisplayKind::Enumeration) return EnumerationIndex(item, field);
+    const std::string text = field.empty() ? "0" : field;
+    if (ShownInHex(item)) {
+        const auto value = ParseHexadecimal(text);
+        if (!value) Fail("Value", text, "a hexadecimal number");
+        return *value;
+    }
+    const auto number = ParseDecimal(text);
+    if (!number) Fail("Value", text, "a number");
+    return ToInteger(*number * item.scale);
+}
+
+TaggedValue Value(const MenuItemType& item, const std::string& field) {
+    if (IsIntegerType(item.type)) return IntegerValue(item, field);
+    if (item.type == DataType::Float) return Single("Value", field.empty() ? "0" : field);
+    if (item.type == DataType::Str8) return field;
+    return {};
+}
+
+std::unique_ptr<MenuItemType> ReadRow(std::string_view line) {
+    Fields fields(line);
+    auto item = std::make_unique<MenuItemType>();
+    item->deviceName = fields.Next("0");
+    item->deviceId = Byte("ID", fields.Next("0"));
+    item->regId = Byte("Reg ID", fields.Next("0"));
+    const std::uint8_t menuByte = Byte("Menu", fields.Next());
+    item->menuGroup = menuByte & 0xF0;
+    item->menuPos = menuByte & 0x0F;
+    item->type = TypeFromShortName(fields.Next("Menu"));
+    item->rights = RightsFromText(fields.Next("SrArUr"));
+    if (fields.Next() == "NV") item->rights |= rights::Nonvolatile;
+    item->minValue = Limit("Min value", item->type, fields.Next("0"));
+    item->maxValue = Limit("Max value", item->type, fields.Next("0"));
+    item->shortName = fields.Next();
+    item->printFormat = fields.Next();
+    item->name = fields.Next();
+    const std::string value = fields.Next();
+    if (item->IsGroupHeader()) {
+        item->SetValue(0.0);
+        item->displayKind = DisplayKind::Group;
+        return item;
+    }
+    ParsePrintFormat(*item);
+    item->SetValue(Value(*item, value));
+    return item;
+}
+
+}  // namespace
+
+CsvLoadResult ReadCsvText(std::string_view bytes, ItemList& items) {
+    const std::string text = TextFromDevice(bytes);
+    std::string_view rest = text;
+    std::size_t lineNumber = 0;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Line 1 names the device and the date, line 2 the columns.
+        if (++lineNumber <= 2) continue;
+        try {
+            items.push_back(ReadRow(line));
+        } catch (const ConversionError& error) {
+            return {false, "Line " + std::to_string(lineNumber) + ", " + error.text};
+        }
+    }
+    return {};
+}
+
+}  // namespace tessaline

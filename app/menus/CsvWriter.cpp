@@ -1,0 +1,54 @@
+#include "app/menus/CsvWriter.h"
+
+#include <cstdio>
+
+#include "app/menus/DeviceText.h"
+#include "app/menus/Rights.h"
+#include "app/menus/ValueText.h"
+
+namespace tessaline {
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+std::string Hex(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "$%X", value);
+    return text;
+}
+
+std::string LimitText(const TaggedValue& limit) {
+    if (const auto* i = std::get_if<std::int64_t>(&limit)) return std::to_string(*i);
+    if (const auto* d = std::get_if<double>(&limit)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.15g", *d);
+        return text;
+    }
+    return "0";
+}
+
+std::string Row(const MenuItemType& item) {
+    const unsigned menuByte = item.menuGroup | item.menuPos;
+    std::string row = item.deviceName + ";" + Hex(item.deviceId) + ";" + Hex(item.regId) + ";" + Hex(menuByte) + ";";
+    if (item.regId == kGroupHeaderReg) {
+        return row + ";;;;;" + item.shortName + ";" + item.printFormat + ";" + item.name + ";";
+    }
+    row += std::string(DataTypeShortName(item.type)) + ";" + RightsText(item.rights);
+    row += (item.rights & rights::Nonvolatile) ? ";NV;" : ";;";
+    const bool hasLimits = item.type != DataType::Str8 && item.type != DataType::Menu;
+    row += hasLimits ? LimitText(item.minValue) + ";" + LimitText(item.maxValue) + ";" : "0;0;";
+    return row + item.shortName + ";" + item.printFormat + ";" + item.name + ";" + ValueText(item, item.Value());
+}
+
+}  // namespace
+
+std::string CsvText(const ItemList& items, std::string_view date) {
+    const std::string device = items.empty() ? std::string() : items.front()->deviceName;
+    std::string text = "Device: " + device + "    Date: " + std::string(date) + kLineEnd;
+    text += std::string(kCsvColumnHeader) + kLineEnd;
+    for (const auto& item : items) text += Row(*item) + kLineEnd;
+    return TextToDevice(text, std::string::npos);
+}
+
+}  // namespace tessaline

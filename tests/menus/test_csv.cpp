@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/menus/CsvFile.h"
+#include "app/menus/CsvReader.h"
+#include "app/menus/CsvWriter.h"
+#include "app/menus/PrintFormat.h"
+#include "temp_work_dir.h"
+
+namespace tessaline {
+namespace {
+
+const std::string kHeaderLine = std::string(kCsvColumnHeader) + "\r\n";
+
+struct ItemSpec {
+    std::uint8_t reg;
+    std::uint8_t menuByte;
+    DataType type;
+    std::uint8_t rights;
+    TaggedValue min, max, value;
+    std::string printFormat;
+};
+
+std::unique_ptr<MenuItemType> MakeItem(const ItemSpec& spec) {
+    auto item = std::make_unique<MenuItemType>();
+    item->deviceId = 5;
+    item->deviceName = "PUMP    ";
+    item->regId = spec.reg;
+    item->menuGroup = spec.menuByte & 0xF0;
+    item->menuPos = spec.menuByte & 0x0F;
+    item->type = spec.type;
+    item->rights = spec.rights;
+    item->minValue = spec.min;
+    item->maxValue = spec.max;
+    item->shortName = "Short";
+    item->printFormat = spec.printFormat;
+    item->name = "Long name";
+    item->SetValue(spec.value);
+    if (item->IsGroupHeader()) {
+        item->displayKind = DisplayKind::Group;
+    } else {
+        ParsePrintFormat(*item);
+    }
+    return item;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    EXPECT_EQ(start, text.size()) << "every line ends in CR LF";
+    return lines;
+}
+
+std::int64_t I(std::int64_t v) { return v; }
+
+// Each item saved alone: its row as other programs read it, and what loading that
+// row gives back.
+TEST(Csv, RowsRoundTrip) {
+    struct Case {
+        const char* what;
+        ItemSpec spec;
+        std::string row;
+        TaggedValue loadedValue;
+        std::uint8_t loadedRights;
+    };
+    const float single01 = 0.1f;
+    const Case cases[] = {
+        {"group header", {255, 0x10, DataType::Menu, 0x3F, {}, {}, {}, ""},
+         "PUMP    ;$5;$FF;$10;;;;;;Short;;Long name;", 0.0, 0x2A},
+        {"rights 0x7F", {8, 0x11, DataType::U8, 0x7F, I(0), I(200), I(7), "%d rpm"},
+         "PUMP    ;$5;$8;$11;u8;AUS;NV;0;200;Short;%d rpm;Long name;7", I(7), 0x7F},
+        {"rights 0x2A", {9, 0x00, DataType::S16, 0x2A, I(-300), I(300), I(-5), "%d"},
+         "PUMP    ;$5;$9;$0;s16;ArUrSr;;-300;300;Short;%d;Long name;-5", I(-5), 0x2A},
+        {"scaled", {10, 0, DataType::U16, 0x3F, I(0), I(65535), I(1234), "%.2f V"},
+         "PUMP    ;$5;$A;$0;u16;AUS;;0;65535;Short;%.2f V;Long name;12.34", I(1234), 0x3F},
+        {"scaled through %e", {11, 0, DataType::S32, 0x3F, I(-2147483648LL), I(2147483647), I(-1234), "%.3e"},
+         "PUMP    ;$5;$B;$0;s32;AUS;;-2147483648;2147483647;Short;%.3e;Long name;-1.234e+00", I(-1234), 0x3F},
+        {"hex", {12, 0, DataType::U16, 0x3F, I(0), I(65535), I(255), "%x"},
+         "PUMP    ;$5;$C;$0;u16;AUS;;0;65535;Short;%x;Long name;FF", I(255), 0x3F},
+        {"hex with zero padding", {13, 0, DataType::U16, 0x3F, I(0), I(65535), I(255), "%04x"},
+         "PUMP    ;$5;$D;$0;u16;AUS;;0;65535;Short;%04x;Long name;00FF", I(255), 0x3F},
+        {"hex with a width", {14, 0, DataType::U32, 0x3F, I(0), I(4294967295LL), I(4294967295LL), "%9x"},
+         "PUMP    ;$5;$E;$0;u32;AUS;;0;4294967295;Short;%9x;Long name; FFFFFFFF", I(4294967295LL), 0x3F},
+        {"enumeration", {15, 0, DataType::U8, 0x3F, I(0), I(1), I(1), "[Off,On]"},
+         "PUMP    ;$5;$F;$0;u8;AUS;;0;1;Short;[Off,On];Long name;On", I(1), 0x3F},
+        {"a name inside an earlier name", {16, 0, DataType::U8, 0x3F, I(0), I(1), I(1), "[Very Low,Low]"},
+         "PUMP    ;$5;$10;$0;u8;AUS;;0;1;Short;[Very Low,Low];Long name;Low", I(1), 0x3F},
+        {"float limits", {17, 0, DataType::Float, 0x3F, double{-FLT_MAX}, double{FLT_MAX}, double{single01}, "%f"},
+         "PUMP    ;$5;$11;$0;float;AUS;;-3.40282346638529e+38;3.40282346638529e+38;Short;%f;Long name;0.1",
+         double{single01}, 0x3F},
+        {"float value off its single", {18, 0, DataType::Float, 0x3F, -1.5, 2.5, 1.5, "%.2f"},
+         "PUMP    ;$5;$12;$0;float;AUS;;-1.5;2.5;Short;%.2f;Long name;1.50", 1.5, 0x3F},
+        {"str8", {19, 0, DataType::Str8, 0x3F, std::string(), std::string(), std::string("ABC"), "%s"},
+         "PUMP    ;$5;$13;$0;str8;AUS;;0;0;Short;%s;Long name;ABC", std::string("ABC"), 0x3F},
+        {"no display text", {20, 0, DataType::U8, 0x3F, I(0), I(9), I(3), ""},
+         "PUMP    ;$5;$14;$0;u8;AUS;;0;9;Short;;Long name;", I(0), 0x3F},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemList saved;
+        saved.push_back(MakeItem(c.spec));
+        const std::vector<std::string> lines = Lines(CsvText(saved, "12.12.2026"));
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[2], c.row);
+
+        ItemList loaded;
+        const CsvLoadResult result = ReadCsvText(CsvText(saved, "12.12.2026"), loaded);
+        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_EQ(loaded.size(), 1u);
+        const MenuItemType& item = *loaded[0];
+        EXPECT_EQ(item.Value(), c.loadedValue);
+        EXPECT_EQ(item.rights, c.loadedRights);
+        EXPECT_EQ(item.regId, c.spec.reg);
+        EXPECT_EQ(item.menuGroup | item.menuPos, c.spec.menuByte);
+        EXPECT_EQ(item.type, c.spec.type);
+        EXPECT_EQ(item.displayKind, saved[0]->displayKind);
+        EXPECT_EQ(item.deviceName, "PUMP    ");
+        EXPECT_EQ(item.deviceId, 5);
+        EXPECT_EQ(item.printFormat, c.spec.printFormat);
+        if (c.spec.type == DataType::Float) {
+            EXPECT_EQ(item.minValue, c.spec.min);
+            EXPECT_EQ(item.maxValue, c.spec.max);
+        }
+        // Saved again, the row is the same.
+        EXPECT_EQ(Lines(CsvText(loaded, "12.12.2026"))[2], c.row);
+    }
+}
+
+TEST(Csv, HeaderLines) {
+    ItemList items;
+    items.push_back(MakeItem({8, 0, DataType::U8, 0x3F, I(0), I(1), I(1), "%d"}));
+    const std::string text = CsvText(items, "12.12.2026");
+    EXPECT_EQ(text.substr(0, text.find("\r\n") + 2), "Device: PUMP        Date: 12.12.2026\r\n");
+    EXPECT_EQ(Lines(text)[1] + "\r\n", kHeaderLine);
+
+    const std::string empty = CsvText(ItemList{}, "12.12.2026");
+    EXPECT_EQ(empty, "Device:     Date: 12.12.2026\r\n" + kHeaderLine);
+    ItemList loaded;
+    EXPECT_TRUE(ReadCsvText(empty, loaded).ok);
+    EXPECT_TRUE(loaded.empty());
+    EXPECT_TRUE(ReadCsvText("", loaded).ok);
+    EXPECT_TRUE(loaded.empty());
+}
+
+TEST(Csv, TextsAreSingleByteCharacters) {
+    ItemList items;
+    items.push_back(MakeItem({8, 0, DataType::S16, 0x3F, I(-500), I(500), I(215), "%.1f \xC2\xB0" "C"}));
+    items[0]->name = "Temp\xC3\xA9rature";
+    const std::string text = CsvText(items, "12.12.2026");
+    EXPECT_NE(text.find(";%.1f \xB0" "C;Temp\xE9rature;21.5\r\n"), std::string::npos);
+
+    ItemList loaded;
+    ASSERT_TRUE(ReadCsvText(text, loaded).ok);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0]->unit, "\xC2\xB0" "C");
+    EXPECT_EQ(loaded[0]->name, "Temp\xC3\xA9rature");
+    EXPECT_EQ(loaded[0]->Value(), TaggedValue{I(215)});
+}
+
+// Rows as another program may have written them.
+TEST(Csv, ReadsFieldsByTheirRules) {
+    struct Case {
+        const char* what;
+        std::string row;
+        DataType type;
+        std::uint8_t deviceId, regId, rights;
+        TaggedValue value;
+        std::string deviceName = "D";
+    };
+    const Case cases[] = {
+        {"decimal numbers", "D;62;8;0;u32;AUS;;0;9;s;%d;n;4", DataType::U32, 62, 8, 0x3F, I(4)},
+        {"upper case type", "D;$3E;$8;$0;U32;AUS;;0;9;s;%d;n;4", DataType::Menu, 62, 8, 0x3F, TaggedValue{}},
+        {"defaults", ";;;$0;;;;;;s;%d;n;", DataType::Menu, 0, 0, 0x2A, TaggedValue{}, "0"},
+        {"empty value of a number", "D;1;2;0;u8;AUS;;;;s;%d;n;", DataType::U8, 1, 2, 0x3F, I(0)},
+        {"empty value of a str8", "D;1;2;0;str8;AUS;;;;s;%s;n;", DataType::Str8, 1, 2, 0x3F, std::string()},
+        {"NV only when exact", "D;1;2;0;u8;AUS;nv;0;9;s;%d;n;3", DataType::U8, 1, 2, 0x3F, I(3)},
+        {"NV", "D;1;2;0;u8;Ur;NV;0;9;s;%d;n;3", DataType::U8, 1, 2, 0x48, I(3)},
+        {"part of a name", "D;1;2;0;u8;AUS;;0;9;s;[Off,On,Auto];n;ut", DataType::U8, 1, 2, 0x3F, I(2)},
+        {"no such name", "D;1;2;0;u8;AUS;;0;9;s;[Off,On];n;Auto", DataType::U8, 1, 2, 0x3F, I(0)},
+        {"an empty name", "D;1;2;0;u8;AUS;;0;9;s;[Off,,On];n;", DataType::U8, 1, 2, 0x3F, I(1)},
+        {"halves to even", "D;1;2;0;u16;AUS;;0;9;s;%.1f;n;0.25", DataType::U16, 1, 2, 0x3F, I(2)},
+        {"a field after the value", "D;1;2;0;u8;AUS;;0;9;s;%d;n;7;extra", DataType::U8, 1, 2, 0x3F, I(7)},
+        {"LF line end, blanks around", "D;1;2;0;s8;AUS;;-9;9;s;%4d;n;  -3\n", DataType::S8, 1, 2, 0x3F, I(-3)},
+        {"float infinity", "D;1;2;0;float;AUS;;-inf;inf;s;%f;n;nan", DataType::Float, 1, 2, 0x3F, TaggedValue{}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ItemList loaded;
+        const CsvLoadResult result = ReadCsvText("line 1\r\nline 2\r\n" + c.row, loaded);
+        ASSERT_TRUE(result.ok) << result.error;
+        ASSERT_EQ(loaded.size(), 1u);
+        const MenuItemType& item = *loaded[0];
+        EXPECT_EQ(item.type, c.type);
+        EXPECT_EQ(item.deviceId, c.deviceId);
+        EXPECT_EQ(item.regId, c.regId);
+        EXPECT_EQ(item.rights, c.rights);
+        EXPECT_EQ(item.deviceName, c.deviceName);
+        if (c.type == DataType::Float) {
+            EXPECT_TRUE(std::isnan(std::get<double>(item.Value())));
+            EXPECT_EQ(item.minValue, TaggedValue{-HUGE_VAL});
+        } else {
+            EXPECT_EQ(item.Value(), c.value);
+        }
+    }
+}
+
+TEST(Csv, AFieldThatIsNoNumberStopsLoadingAtItsRow) {
+    const std::string good = "D;1;2;0;u8;AUS;;0;9;s;%d;n;3\r\n";
+    const struct {
+        std::string row;
+        std::string error;
+    } cases[] = {
+        {"D;x;2;0;u8;AUS;;0;9;s;%d;n;3", "Line 4, ID: \"x\" is not a number from 0 to 255"},
+        {"D;1;256;0;u8;AUS;;0;9;s;%d;n;3", "Line 4, Reg ID: \"256\" is not a number from 0 to 255"},
+        {"D;1;2;;u8;AUS;;0;9;s;%d;n;3", "Line 4, Menu: \"\" is not a number from 0 to 255"},
+        {"D;1;2;0;u8;AUS;;1.5;9;s;%d;n;3", "Line 4, Min value: \"1.5\" is not an integer"},
+        {"D;1;2;0;float;AUS;;0;1e39;s;%f;n;3", "Line 4, Max value: \"1e39\" is not a float"},
+        {"D;1;2;0;u8;AUS;;0;9;s;%d;n;abc", "Line 4, Value: \"abc\" is not a number"},
+        {"D;1;2;0;u8;AUS;;0;9;s;%02x;n;0G", "Line 4, Value: \"0G\" is not a hexadecimal number"},
+        {"D;1;2;0;float;AUS;;0;9;s;%f;n;x", "Line 4, Value: \"x\" is not a float"},
+        {"D", "Line 4, ID: \"\" is not a number from 0 to 255"},
+        {"", "Line 4, ID: \"\" is not a number from 0 to 255"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        ItemList loaded;
+        const CsvLoadResult result = ReadCsvText("line 1\r\nline 2\r\n" + good + c.row + "\r\n" + good, loaded);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_EQ(loaded.size(), 1u) << "the row before the faulty one stays";
+    }
+}
+
+TEST(CsvFile, SavesAndLoadsFiles) {
+    testing::TempWorkDir dir;
+    const std::string path = (dir.path() / "bench.csv").string();
+    ItemList items;
+    items.push_back(MakeItem({255, 0x10, DataType::Menu, 0, {}, {}, {}, ""}));
+    items.push_back(MakeItem({8, 0x11, DataType::U16, 0x3F, I(0), I(3000), I(1500), "%d rpm"}));
+
+    ASSERT_EQ(SaveCsv(path, items, "12.12.2026"), std::nullopt);
+    ItemList loaded;
+    const CsvLoadResult result = LoadCsv(path, loaded);
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[1]->Value(), TaggedValue{I(1500)});
+
+    // A file that is replaced keeps its permissions, and no temporary file stays.
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    items.pop_back();
+    ASSERT_EQ(SaveCsv(path, items, "13.12.2026"), std::nullopt);
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(text.str(), CsvText(items, "13.12.2026"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(CsvFile, FailuresAreReported) {
+    testing::TempWorkDir dir;
+    const std::string missingFolder = (dir.path() / "no such folder" / "x.csv").string();
+    const auto saved = SaveCsv(missingFolder, ItemList{}, "12.12.2026");
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_NE(saved->find(missingFolder), std::string::npos);
+    EXPECT_NE(saved->find("No such file or directory"), std::string::npos);
+
+    // A save that cannot replace its target leaves it as it was and cleans up.
+    const std::filesystem::path folder = dir.path() / "a folder.csv";
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder / "inside") << "kept";
+    EXPECT_TRUE(SaveCsv(folder.string(), ItemList{}, "12.12.2026").has_value());
+    EXPECT_TRUE(std::filesystem::exists(folder / "inside"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
+        << "no temporary file stays";
+
+    ItemList loaded;
+    for (const std::string& unreadable : {(dir.path() / "missing.csv").string(), dir.path().string()}) {
+        const CsvLoadResult result = LoadCsv(unreadable, loaded);
+        EXPECT_FALSE(result.ok) << unreadable;
+        EXPECT_EQ(result.error, kCsvReadErrorText);
+    }
+    EXPECT_TRUE(loaded.empty());
+}
+
+}  // namespace
+}  // namespace tessaline
