@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -72,7 +73,11 @@ std::optional<SerialPort> SerialPort::Open(const std::string& path, std::uint32_
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     SerialPort port(fd);
-    // Exclusive use where the tty supports it; no other program opens it meanwhile.
+    // Two programs on one adapter steal each other's frames. TIOCEXCL keeps out
+    // ordinary users only (the kernel lets a privileged process through), so the
+    // advisory lock, held until the port is closed, is what turns a second
+    // workbench away, root or not.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return std::nullopt;
     ioctl(fd, TIOCEXCL);
     Configure(fd, bitRate);
     return port;

@@ -17,7 +17,8 @@ public:
     // so a stalled adapter cannot hold the sending thread forever.
     static constexpr std::chrono::milliseconds kWriteStallLimit{2000};
 
-    // Opens path and configures it at bitRate; empty when it cannot be opened.
+    // Opens path and configures it at bitRate; empty when it cannot be opened or
+    // another process has it open.
     // Line settings the port refuses (a pseudo-terminal has no modem lines) are
     // left as they are.
     static std::optional<SerialPort> Open(const std::string& path, std::uint32_t bitRate);
