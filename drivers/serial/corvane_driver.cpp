@@ -62,7 +62,7 @@ UcanResult CorvaneDriver::InitCan() {
         if (port_) portFd = port_->fd();
     }
     if (portFd < 0) return UCAN_ERR_NOT_INITIALIZED;
-    stopSignal_ = StopSignal::Create();
+    stopSignal_ = ucan::StopSignal::Create();
     if (!stopSignal_) return UCAN_ERR_RESOURCE;
 
     queue_.Clear();
@@ -141,7 +141,8 @@ void CorvaneDriver::Decode(const std::uint8_t* bytes, std::size_t count, ucan::P
 
 void CorvaneDriver::WriteToPort(const std::uint8_t* bytes, std::size_t count) {
     std::lock_guard lock(portLock_);
-    if (port_) port_->Write(bytes, count);
+    if (!port_) return;
+    writer_.Write(bytes, count, [this](const std::uint8_t* out, std::size_t size) { return port_->Write(out, size); });
 }
 
 }  // namespace corvane

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "adapter_codec.h"
+#include "packet_writer.h"
 #include "receive_queue.h"
 #include "serial_port.h"
 #include "stop_signal.h"
@@ -53,13 +54,15 @@ private:
     // Serialises the lifecycle calls and guards the receive thread and its stop signal.
     std::mutex lifecycleLock_;
     std::thread receiveThread_;
-    std::optional<StopSignal> stopSignal_;
+    std::optional<ucan::StopSignal> stopSignal_;
 
     // Guards the port: every write, and its opening and closing. The receive
     // thread reads the port without it: the port is closed only after the thread
     // has been stopped.
     std::mutex portLock_;
     std::optional<SerialPort> port_;
+    // Outlives the port: the adapter keeps a cut packet across a reopening.
+    ucan::PacketWriter writer_;
 
     // Filled by the receive thread alone; emptied only while it is stopped.
     ucan::ReceiveQueue queue_;

@@ -92,14 +92,14 @@ SerialPort::~SerialPort() {
     if (fd_ >= 0) close(fd_);
 }
 
-void SerialPort::Write(const std::uint8_t* bytes, std::size_t count) const {
+std::size_t SerialPort::Write(const std::uint8_t* bytes, std::size_t count) const {
     using Clock = std::chrono::steady_clock;
     auto lastProgress = Clock::now();
-    while (count > 0) {
-        const ssize_t written = write(fd_, bytes, count);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t written = write(fd_, bytes + done, count - done);
         if (written > 0) {
-            bytes += written;
-            count -= static_cast<std::size_t>(written);
+            done += static_cast<std::size_t>(written);
             lastProgress = Clock::now();
             continue;
         }
@@ -109,8 +109,9 @@ void SerialPort::Write(const std::uint8_t* bytes, std::size_t count) const {
                 kWriteStallLimit - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastProgress);
             if (left.count() > 0 && WaitForRoom(fd_, left)) continue;
         }
-        return;
+        break;
     }
+    return done;
 }
 
 }  // namespace corvane

@@ -31,9 +31,9 @@ public:
 
     int fd() const { return fd_; }
 
-    // Hands all count bytes to the port, waiting for room as needed. A port that
-    // has gone or stalls ends the write early; nothing is reported.
-    void Write(const std::uint8_t* bytes, std::size_t count) const;
+    // Hands all count bytes to the port, waiting for room as needed; returns how
+    // many it took. A port that has gone or stalls ends the write early.
+    std::size_t Write(const std::uint8_t* bytes, std::size_t count) const;
 
 private:
     explicit SerialPort(int fd) : fd_(fd) {}

@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-namespace corvane {
+namespace ucan {
 
 class StopSignal {
 public:
@@ -45,4 +45,4 @@ private:
     int fd_;
 };
 
-}  // namespace corvane
+}  // namespace ucan
