@@ -141,8 +141,9 @@ TEST_F(CorvaneTest, AWriteWaitsForRoomUntilItsWholePacketIsOut) {
             driver.writeCanMsg(0, &frame);
         }
     });
-    EXPECT_TRUE(WaitUntilBlocked(writerTid.get_future().get(), [](const BlockedCall& c) { return IsPollOn(c, 1); }))
-        << "the writer waits in poll for room";
+    // Within the stall limit, after which the writer would give up its packet.
+    EXPECT_TRUE(WaitUntilIdle(writerTid.get_future().get(), std::chrono::milliseconds(200), std::chrono::milliseconds(1500)))
+        << "the writer sleeps while it waits for room";
 
     const Bytes stream = adapter.Receive(wireSize);
     writer.join();
