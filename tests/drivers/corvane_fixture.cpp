@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "adapter_codec.h"
+#include "corvane_ini_file.h"
 
 namespace tessaline::testing {
 
@@ -88,7 +89,7 @@ void CorvaneTest::TearDown() {
 }
 
 void CorvaneTest::WriteIni(const std::string& moreLines) {
-    dir.WriteFile("CORVANE.INI", "[init]\nport=" + adapter.PortPath() + "\n" + moreLines);
+    ASSERT_TRUE(corvane::WriteCorvaneIni(dir.path(), adapter.PortPath(), moreLines));
 }
 
 void CorvaneTest::Connect(const std::string& moreIniLines) {

@@ -7,13 +7,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "BenchFile.h"
 #include "BenchRuntime.h"
+#include "corvane_ini_file.h"
 
 namespace tessaline::testing {
 
@@ -43,7 +43,7 @@ public:
         char folder[] = "/tmp/tessaline-bench-XXXXXX";
         if (mkdtemp(folder) == nullptr) return std::string("cannot make a scratch folder");
         folder_ = folder;
-        std::ofstream(folder_ / "CORVANE.INI") << "[init]\nport=" << runtime_->SlavePath() << "\n";
+        if (!corvane::WriteCorvaneIni(folder_, runtime_->SlavePath())) return std::string("cannot write CORVANE.INI");
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_);
         return std::nullopt;
