@@ -13,7 +13,7 @@
 
 #include "custom_bit_rate.h"
 
-namespace corvane {
+namespace ucan {
 
 namespace {
 
@@ -114,4 +114,4 @@ std::size_t SerialPort::Write(const std::uint8_t* bytes, std::size_t count) cons
     return done;
 }
 
-}  // namespace corvane
+}  // namespace ucan

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace corvane {
+namespace ucan {
 
 class SerialPort {
 public:
@@ -41,4 +41,4 @@ private:
     int fd_;
 };
 
-}  // namespace corvane
+}  // namespace ucan
