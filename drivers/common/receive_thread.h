@@ -7,7 +7,7 @@
 #include <optional>
 #include <thread>
 
-#include "stop_signal.h"
+#include "event_fd.h"
 
 namespace ucan {
 
@@ -21,7 +21,7 @@ public:
     // Runs loop(stopFd) on a new thread; the loop returns once stopFd is readable.
     // False when no stop signal can be made. Only while stopped.
     bool Start(std::function<void(int stopFd)> loop) {
-        stop_ = StopSignal::Create();
+        stop_ = EventFd::Create();
         if (!stop_) return false;
         thread_ = std::thread([loop = std::move(loop), stopFd = stop_->fd()] { loop(stopFd); });
         return true;
@@ -30,7 +30,7 @@ public:
     // Asks the loop to end and waits until it has. Never from the thread itself.
     void Stop() {
         if (thread_.joinable()) {
-            stop_->Raise();
+            stop_->Set();
             thread_.join();
         }
         stop_.reset();
@@ -38,7 +38,7 @@ public:
 
 private:
     std::thread thread_;
-    std::optional<StopSignal> stop_;
+    std::optional<EventFd> stop_;
 };
 
 }  // namespace ucan

@@ -92,7 +92,7 @@ SerialPort::~SerialPort() {
     if (fd_ >= 0) close(fd_);
 }
 
-std::size_t SerialPort::Write(const std::uint8_t* bytes, std::size_t count) const {
+std::size_t SerialPort::Write(const std::uint8_t* bytes, std::size_t count, std::chrono::milliseconds stallLimit) const {
     using Clock = std::chrono::steady_clock;
     auto lastProgress = Clock::now();
     std::size_t done = 0;
@@ -106,7 +106,7 @@ std::size_t SerialPort::Write(const std::uint8_t* bytes, std::size_t count) cons
         if (written < 0 && errno == EINTR) continue;
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             const auto left =
-                kWriteStallLimit - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastProgress);
+                stallLimit - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastProgress);
             if (left.count() > 0 && WaitForRoom(fd_, left)) continue;
         }
         break;

@@ -32,8 +32,10 @@ public:
     int fd() const { return fd_; }
 
     // Hands all count bytes to the port, waiting for room as needed; returns how
-    // many it took. A port that has gone or stalls ends the write early.
-    std::size_t Write(const std::uint8_t* bytes, std::size_t count) const;
+    // many it took. A port that has gone, or makes no progress for stallLimit,
+    // ends the write early.
+    std::size_t Write(const std::uint8_t* bytes, std::size_t count,
+                      std::chrono::milliseconds stallLimit = kWriteStallLimit) const;
 
 private:
     explicit SerialPort(int fd) : fd_(fd) {}
