@@ -1,4 +1,5 @@
-// The workbench core connected through the real libcorvane.so to the virtual bench.
+// The workbench core connected through the real libcorvane.so to the virtual bench;
+// a derived fixture may pick another driver that the bench session serves.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,10 +18,12 @@ namespace tessaline::testing {
 
 class BenchOnCorvane : public ::testing::Test {
 protected:
+    virtual int ConnectionType() const { return 2; }
+
     void SetUp() override {
         const auto error = session_.Start(std::string(BENCH_DIR) + "/default.json");
         ASSERT_FALSE(error) << *error;
-        workbench.link.SetConnectionType(2);
+        workbench.link.SetConnectionType(ConnectionType());
         ASSERT_TRUE(workbench.link.ConnectBus()) << ::testing::PrintToString(user.Errors());
     }
 
