@@ -1,6 +1,5 @@
 #include "pty_adapter.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
