@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "corvane_ini_file.h"
 #include "frame_literal.h"
 #include "pty_adapter.h"
 #include "temp_work_dir.h"
@@ -68,7 +69,10 @@ Bytes Batch(std::uint32_t first) {
 void BM_CorvaneEndToEnd(benchmark::State& state) {
     TempWorkDir dir;
     PtyAdapter adapter;
-    dir.WriteFile("CORVANE.INI", "[init]\nport=" + adapter.PortPath() + "\nbaud=115200\n");
+    if (!corvane::WriteCorvaneIni(dir.path(), adapter.PortPath(), "baud=115200\n")) {
+        state.SkipWithError("cannot write CORVANE.INI");
+        return;
+    }
     UcanHandle handle = 0;
     if (UcanInitHardware(&handle, UCAN_ANY_MODULE, &DrainOnEvent) != UCAN_OK ||
         UcanInitCan(handle, 0x00, 0x14, 0xFFFFFFFF, 0) != UCAN_OK) {

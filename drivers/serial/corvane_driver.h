@@ -8,12 +8,11 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
-#include <thread>
 
-#include "adapter_codec.h"
-#include "receive_queue.h"
+#include "frame_receiver.h"
+#include "packet_writer.h"
+#include "receive_thread.h"
 #include "serial_port.h"
-#include "stop_signal.h"
 #include "ucan.h"
 
 namespace corvane {
@@ -45,25 +44,23 @@ public:
     void SetConnectCallback(UcanConnectCallback callback) { connectCallback_.store(callback); }
 
 private:
-    void StopReceiving();
     void ReceiveLoop(int portFd, int stopFd);
-    void Decode(const std::uint8_t* bytes, std::size_t count, ucan::PacketDecoder& decoder);
     void WriteToPort(const std::uint8_t* bytes, std::size_t count);
 
-    // Serialises the lifecycle calls and guards the receive thread and its stop signal.
+    // Serialises the lifecycle calls and guards the receive thread.
     std::mutex lifecycleLock_;
-    std::thread receiveThread_;
-    std::optional<StopSignal> stopSignal_;
+    ucan::ReceiveThread receiveThread_;
 
     // Guards the port: every write, and its opening and closing. The receive
     // thread reads the port without it: the port is closed only after the thread
     // has been stopped.
     std::mutex portLock_;
-    std::optional<SerialPort> port_;
+    std::optional<ucan::SerialPort> port_;
+    // Outlives the port: the adapter keeps a cut packet across a reopening.
+    ucan::PacketWriter writer_;
 
-    // Filled by the receive thread alone; emptied only while it is stopped.
-    ucan::ReceiveQueue queue_;
-    std::atomic<UcanEventCallback> eventCallback_{nullptr};
+    // Fed by the receive thread alone; restarted only while it is stopped.
+    ucan::FrameReceiver receiver_;
     // Stored and cleared as the interface requires; this adapter never reports a
     // connection change.
     std::atomic<UcanConnectCallback> connectCallback_{nullptr};

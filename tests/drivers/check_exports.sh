@@ -1,18 +1,25 @@
 #!/bin/sh
-# Fails unless the library exports exactly the nineteen Ucan entry points of the
-# serial driver, and nothing else.
+# Fails unless the library exports exactly the Ucan entry points of its driver,
+# and nothing else: nineteen for corvane, those and ten more for halvend.
+# Usage: check_exports.sh LIBRARY corvane|halvend
 set -eu
 expected="UcanDeinitCan UcanDeinitHardware UcanDeinitHwConnectControl UcanGetHardwareInfo
 UcanGetHardwareInfoEx UcanGetStatus UcanGetVersion UcanInitCan UcanInitHardware UcanInitHwConnectControl
 UcanReadCanMsg UcanReadEeprom UcanResetCan UcanSetAcceptance UcanSetBaudrate UcanSetProcessMode
 UcanTriggerProcess UcanWriteCanMsg UcanWriteEeprom"
+case "$2" in
+  corvane) ;;
+  halvend) expected="$expected UcanInitCanEx2 UcanDeinitCanEx UcanGetStatusEx UcanReadCanMsgEx UcanWriteCanMsgEx
+UcanGetHardwareInfoEx2 UcanResetCanEx UcanSetAcceptanceEx UcanSetBaudrateEx UcanSetTxTimeout" ;;
+  *) echo "unknown driver $2"; exit 2 ;;
+esac
 actual=$(nm -D --defined-only "$1" | awk '{print $3}' | sort)
 wanted=$(printf '%s\n' $expected | sort)
 if [ "$actual" != "$wanted" ]; then
   echo "exported symbols differ:"
-  printf '%s\n' "$wanted" > /tmp/corvane-wanted.$$
-  printf '%s\n' "$actual" | diff /tmp/corvane-wanted.$$ - || true
-  rm -f /tmp/corvane-wanted.$$
+  printf '%s\n' "$wanted" > /tmp/exports-wanted.$$
+  printf '%s\n' "$actual" | diff /tmp/exports-wanted.$$ - || true
+  rm -f /tmp/exports-wanted.$$
   exit 1
 fi
 echo "exactly the $(printf '%s\n' "$actual" | wc -l) entry points are exported"

@@ -3,58 +3,17 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/types.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "app/buslink/DriverLibrary.h"
+#include "event_log.h"
 #include "frame_literal.h"
 #include "pty_adapter.h"
 #include "temp_work_dir.h"
 #include "ucan.h"
 
 namespace tessaline::testing {
-
-struct DriverEvent {
-    UcanHandle handle;
-    std::uint8_t event;
-    std::thread::id thread;
-    pid_t tid;
-};
-
-// Every call of the event callback. The callback has no context pointer, so there
-// is one log per process.
-class EventLog {
-public:
-    static EventLog& Instance();
-    // The callback given to UcanInitHardware.
-    static void Callback(UcanHandle handle, std::uint8_t event);
-
-    void Reset();
-    std::vector<DriverEvent> Events() const;
-    std::size_t Count() const;
-    bool WaitForCount(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
-
-    // The next callback waits inside the driver's receive thread until Release().
-    void HoldNext();
-    bool WaitUntilHeld(std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
-    void Release();
-
-private:
-    void Record(UcanHandle handle, std::uint8_t event);
-
-    mutable std::mutex lock_;
-    mutable std::condition_variable changed_;
-    std::vector<DriverEvent> events_;
-    bool holdNext_ = false;
-    bool held_ = false;
-};
 
 class CorvaneTest : public ::testing::Test {
 protected:

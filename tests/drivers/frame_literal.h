@@ -32,6 +32,30 @@ inline Bytes NumberedPacket(std::uint32_t n) {
     return Bytes(wire, wire + ucan::StuffPacket(packet, sizeof packet, wire));
 }
 
+// The wire bytes of frame as a driver sends it.
+inline Bytes Encoded(const CanFrame& frame) {
+    std::uint8_t wire[ucan::kMaxEncodedFrame];
+    return Bytes(wire, wire + ucan::EncodeFrame(frame, wire));
+}
+
+// The packet bytes of frame before stuffing, as the adapter's decoder yields them.
+inline Bytes Unstuffed(const CanFrame& frame) {
+    std::uint8_t packet[12];
+    return Bytes(packet, packet + ucan::BuildOutgoingPacket(frame, packet));
+}
+
+// The packets (unstuffed) that a decoder completes from a byte stream.
+inline std::vector<Bytes> DecodedPackets(const Bytes& stream) {
+    ucan::PacketDecoder decoder;
+    std::vector<Bytes> packets;
+    for (std::uint8_t b : stream) {
+        if (!decoder.Feed(b)) continue;
+        packets.emplace_back(decoder.Packet(), decoder.Packet() + decoder.Size());
+        decoder.Consume();
+    }
+    return packets;
+}
+
 inline std::uint32_t NumberOf(const CanFrame& frame) {
     return static_cast<std::uint32_t>(frame.Data[0]) | static_cast<std::uint32_t>(frame.Data[1]) << 8 |
            static_cast<std::uint32_t>(frame.Data[2]) << 16;

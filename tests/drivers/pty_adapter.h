@@ -1,6 +1,6 @@
 // The adapter's end of a pseudo-terminal pair: the driver opens PortPath() as its
 // serial port, the test reads what the driver sends and writes what the adapter
-// would answer.
+// would answer. The pair is the virtual bench's.
 #pragma once
 
 #include <chrono>
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "PseudoTerminal.h"
 #include "frame_literal.h"
 
 namespace tessaline::testing {
@@ -15,13 +16,12 @@ namespace tessaline::testing {
 class PtyAdapter {
 public:
     PtyAdapter();
-    ~PtyAdapter();
     PtyAdapter(const PtyAdapter&) = delete;
     PtyAdapter& operator=(const PtyAdapter&) = delete;
 
-    const std::string& PortPath() const { return portPath_; }
+    const std::string& PortPath() const { return pty_.SlavePath(); }
     // The master's descriptor; termios requests on it reach the port's settings.
-    int fd() const { return master_; }
+    int fd() const { return pty_.MasterFd(); }
 
     // Writes all bytes into the port, waiting for room as needed.
     void Send(const Bytes& bytes) const;
@@ -33,8 +33,7 @@ public:
     void HangUp();
 
 private:
-    int master_ = -1;
-    std::string portPath_;
+    bench::PseudoTerminal pty_;
 };
 
 }  // namespace tessaline::testing

@@ -8,6 +8,7 @@
 #include "app/buslink/BusLink.h"
 #include "app/buslink/DriverErrorText.h"
 #include "app/buslink/DriverLibrary.h"
+#include "corvane_ini_file.h"
 #include "frame_literal.h"
 #include "pty_adapter.h"
 #include "temp_work_dir.h"
@@ -85,7 +86,7 @@ TEST_F(CorvaneBusLinkTest, AMissingPortIsReportedAndLeavesTheLinkDisconnected) {
     EXPECT_FALSE(link.BusConnected());
     EXPECT_EQ(user.Errors(), std::vector<std::string>{DriverErrorText(UCAN_ERR_HARDWARE)});
 
-    dir.WriteFile("CORVANE.INI", "port=" + adapter.PortPath() + "\n");
+    ASSERT_TRUE(corvane::WriteCorvaneIni(dir.path(), adapter.PortPath()));
     EXPECT_TRUE(link.ConnectBus()) << "the driver was left idle and opens again";
     EXPECT_EQ(adapter.Receive(1), Bytes{ucan::kEnd});
 }

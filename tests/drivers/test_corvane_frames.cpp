@@ -15,29 +15,6 @@ std::uint32_t Tick() {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-// The packets (unstuffed) in a byte stream from the driver.
-std::vector<Bytes> Packets(const Bytes& stream) {
-    ucan::PacketDecoder decoder;
-    std::vector<Bytes> packets;
-    for (std::uint8_t b : stream) {
-        if (!decoder.Feed(b)) continue;
-        packets.emplace_back(decoder.Packet(), decoder.Packet() + decoder.Size());
-        decoder.Consume();
-    }
-    return packets;
-}
-
-std::size_t EncodedSize(const CanFrame& frame) {
-    std::uint8_t wire[ucan::kMaxEncodedFrame];
-    return ucan::EncodeFrame(frame, wire);
-}
-
-Bytes Unstuffed(const CanFrame& frame) {
-    std::uint8_t packet[12];
-    const std::size_t n = ucan::BuildOutgoingPacket(frame, packet);
-    return Bytes(packet, packet + n);
-}
-
 TEST_F(CorvaneTest, EachWrittenFrameLeavesAsOnePacketAfterTheOpeningEnd) {
     Connect();
     CanFrame frames[] = {
@@ -131,12 +108,12 @@ TEST_F(CorvaneTest, ConcurrentWritersNeverInterleavePackets) {
     }
     std::size_t wireSize = 0;
     for (std::uint32_t w = 0; w < kWriters; ++w) {
-        for (std::uint32_t n = 0; n < kFramesEach; ++n) wireSize += EncodedSize(frameOf(w, n));
+        for (std::uint32_t n = 0; n < kFramesEach; ++n) wireSize += Encoded(frameOf(w, n)).size();
     }
     const Bytes stream = adapter.Receive(wireSize);
     for (auto& t : writers) t.join();
 
-    const std::vector<Bytes> packets = Packets(stream);
+    const std::vector<Bytes> packets = DecodedPackets(stream);
     ASSERT_EQ(packets.size(), kWriters * kFramesEach);
     std::map<std::uint32_t, std::uint32_t> nextOf;
     for (const Bytes& packet : packets) {
@@ -155,7 +132,7 @@ TEST_F(CorvaneTest, AWriteWaitsForRoomUntilItsWholePacketIsOut) {
         return MakeFrame(0x18000000, 0x80, 8, {0xC0, 0xDB, 0xC0, 0xDB, static_cast<std::uint8_t>(n), 0xC0, 0xDB, 0xC0});
     };
     std::size_t wireSize = 0;
-    for (std::uint32_t n = 0; n < kFrames; ++n) wireSize += EncodedSize(frameOf(n));
+    for (std::uint32_t n = 0; n < kFrames; ++n) wireSize += Encoded(frameOf(n)).size();
     std::promise<pid_t> writerTid;
     std::thread writer([&] {
         writerTid.set_value(gettid());
@@ -164,13 +141,14 @@ TEST_F(CorvaneTest, AWriteWaitsForRoomUntilItsWholePacketIsOut) {
             driver.writeCanMsg(0, &frame);
         }
     });
-    EXPECT_TRUE(WaitUntilBlocked(writerTid.get_future().get(), [](const BlockedCall& c) { return IsPollOn(c, 1); }))
-        << "the writer waits in poll for room";
+    // Within the stall limit, after which the writer would give up its packet.
+    EXPECT_TRUE(WaitUntilIdle(writerTid.get_future().get(), std::chrono::milliseconds(200), std::chrono::milliseconds(1500)))
+        << "the writer sleeps while it waits for room";
 
     const Bytes stream = adapter.Receive(wireSize);
     writer.join();
     EXPECT_EQ(stream.size(), wireSize);
-    const std::vector<Bytes> packets = Packets(stream);
+    const std::vector<Bytes> packets = DecodedPackets(stream);
     ASSERT_EQ(packets.size(), kFrames);
     for (std::uint32_t n = 0; n < kFrames; ++n) ASSERT_EQ(packets[n], Unstuffed(frameOf(n))) << n;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "corvane_fixture.h"
+#include "port_holder_process.h"
 #include "termios2_rate.h"
 
 namespace tessaline::testing {
@@ -34,6 +35,26 @@ TEST_F(CorvaneTest, InitHardwareOpensThePortOfCorvaneIniOrReturns3) {
         EXPECT_EQ(handle, 0x5A) << c.name << ": the handle byte is never written";
         EXPECT_EQ(driver.deinitHardware(handle), UCAN_OK) << c.name << ": safe after a failed open too";
     }
+}
+
+// The CI runs as root, for whom the kernel's exclusive-tty flag does nothing.
+TEST_F(CorvaneTest, APortOpenInOneProcessIsRefusedToAnotherUntilClosed) {
+    WriteIni();
+    {
+        PortHolderProcess other;
+        ASSERT_EQ(other.OpenResult(), UCAN_OK) << "the other process opens the free port";
+        UcanHandle handle = 0;
+        EXPECT_EQ(driver.initHardware(&handle, UCAN_ANY_MODULE, &EventLog::Callback), UCAN_ERR_HARDWARE)
+            << "refused while the other process holds it";
+        EXPECT_EQ(driver.deinitHardware(handle), UCAN_OK);
+        ASSERT_TRUE(other.Finish());
+    }
+    UcanHandle handle = 0;
+    ASSERT_EQ(driver.initHardware(&handle, UCAN_ANY_MODULE, &EventLog::Callback), UCAN_OK)
+        << "free again once the other process has closed it";
+    PortHolderProcess other;
+    EXPECT_EQ(other.OpenResult(), UCAN_ERR_HARDWARE) << "and now refused to the other process";
+    EXPECT_TRUE(other.Finish());
 }
 
 TEST_F(CorvaneTest, WithoutCorvaneIniTheDriverOpensCom1At19200) {

@@ -16,14 +16,10 @@ TEST_F(CorvaneTest, DeinitCanWaitsForTheReceiveThreadBeforeTheCloseSequence) {
     adapter.Send(NumberedPacket(1));
     ASSERT_TRUE(EventLog::Instance().WaitUntilHeld()) << "the receive thread is inside the event callback";
 
-    std::promise<pid_t> stopperTid;
-    auto stopped = std::async(std::launch::async, [&] {
-        stopperTid.set_value(gettid());
-        return driver.deinitCan(0);
-    });
-    ASSERT_TRUE(WaitUntilBlocked(stopperTid.get_future().get(), IsFutexWait))
+    auto stopped = std::async(std::launch::async, [&] { return driver.deinitCan(0); });
+    EXPECT_TRUE(adapter.Silent(std::chrono::milliseconds(200))) << "nothing is sent while the thread still runs";
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
         << "UcanDeinitCan waits for the receive thread";
-    EXPECT_TRUE(adapter.Silent(std::chrono::milliseconds(100))) << "nothing is sent while the thread still runs";
 
     EventLog::Instance().Release();
     EXPECT_EQ(stopped.get(), UCAN_OK);
@@ -58,16 +54,15 @@ TEST_F(CorvaneTest, AHungUpPortParksTheReceiveThreadUntilDeinitCan) {
     adapter.Send(NumberedPacket(1));
     ASSERT_TRUE(EventLog::Instance().WaitForCount(1));
     const pid_t receiveThread = EventLog::Instance().Events().front().tid;
-    ASSERT_TRUE(WaitUntilBlocked(receiveThread, [](const BlockedCall& c) { return IsPollOn(c, 2); }))
-        << "while the port is there the thread waits on the port and its stop signal";
+    ASSERT_TRUE(WaitUntilIdle(receiveThread)) << "a quiet port lets the thread sleep";
 
     adapter.HangUp();
-    // A thread that kept polling the dead port would never be found asleep on one
-    // descriptor: a hung-up tty makes every poll on it return at once.
-    EXPECT_TRUE(WaitUntilBlocked(receiveThread, [](const BlockedCall& c) { return IsPollOn(c, 1); }))
-        << "after the hang-up the thread waits for its stop signal only";
+    // A hung-up tty makes every wait on it return at once: a thread that kept
+    // waiting on it would spin.
+    EXPECT_TRUE(WaitUntilIdle(receiveThread)) << "after the hang-up the thread uses no CPU";
 
     EXPECT_EQ(driver.deinitCan(0), UCAN_OK);
+    EXPECT_TRUE(WaitUntilEnded(receiveThread)) << "and it ends on the stop request";
     EXPECT_EQ(driver.deinitHardware(0), UCAN_OK);
     CanFrame frame{};
     ASSERT_EQ(driver.readCanMsg(0, &frame), UCAN_OK) << "the frame from before the hang-up is still there";

@@ -1,5 +1,6 @@
-// What another thread of this process is blocked in, read from /proc: lets a test
-// wait for a thread to reach a wait instead of sleeping and hoping.
+// What another thread of this process does, read from /proc: whether it still
+// exists and how much CPU time it uses. Lets a test see that a thread sleeps
+// while it waits and ends when told to, whatever call it waits in.
 #pragma once
 
 #include <sys/types.h>
@@ -7,34 +8,19 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
-#include <thread>
-#include <vector>
 
 namespace tessaline::testing {
 
-struct BlockedCall {
-    long number;                      // the system call, as in <sys/syscall.h>
-    std::vector<std::uint64_t> args;  // its arguments as the kernel reports them
-};
+// CPU time (user and system) that thread tid has used, in clock ticks; empty once
+// it has ended.
+std::optional<std::uint64_t> ThreadCpuTicks(pid_t tid);
 
-// The system call thread tid is blocked in; empty while it runs or when it is gone.
-std::optional<BlockedCall> BlockedSyscall(pid_t tid);
+// Waits up to timeout for a window in which thread tid, still alive, uses no CPU
+// time at all. A thread that spins never gets one.
+bool WaitUntilIdle(pid_t tid, std::chrono::milliseconds window = std::chrono::milliseconds(300),
+                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
-// True for poll and ppoll waiting on exactly count descriptors.
-bool IsPollOn(const BlockedCall& call, std::uint64_t count);
-// True for a futex wait: a lock, a condition or a thread join.
-bool IsFutexWait(const BlockedCall& call);
-
-// Waits up to timeout until thread tid is blocked in a call for which pred holds.
-template <typename Pred>
-bool WaitUntilBlocked(pid_t tid, Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::optional<BlockedCall> call = BlockedSyscall(tid);
-        if (call && pred(*call)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
+// Waits up to timeout for thread tid to end.
+bool WaitUntilEnded(pid_t tid, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 }  // namespace tessaline::testing

@@ -1,5 +1,5 @@
 // The pieces of the workbench core connected through the real libcorvane.so to the
-// virtual bench.
+// virtual bench; a derived fixture may pick another driver that the bench session serves.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,13 +18,14 @@ namespace tessaline::testing {
 
 class BenchOnCorvane : public ::testing::Test {
 protected:
+    virtual int ConnectionType() const { return 2; }
+
     void SetUp() override {
         const auto error = session_.Start(std::string(BENCH_DIR) + "/default.json");
         ASSERT_FALSE(error) << *error;
-        core.link.SetConnectionType(2);
+        core.link.SetConnectionType(ConnectionType());
         ASSERT_TRUE(core.link.ConnectBus()) << ::testing::PrintToString(user.Errors());
     }
-
 
     template <typename F>
     auto OnBus(F&& f) {

@@ -1,19 +1,21 @@
 // The virtual bench running on a pseudo-terminal, with CORVANE.INI pointing at it in
 // a scratch folder that is the current directory while the session lasts, as the
-// program's own folder is when it runs. Shared by the integration tests and the
-// transfer benchmark.
+// program's own folder is when it runs, and HALVEND_SERIAL_LINE naming it for the
+// USB driver. Shared by the integration tests and the transfer benchmark.
 #pragma once
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "BenchFile.h"
 #include "BenchRuntime.h"
+#include "corvane_ini_file.h"
+#include "ftdi_port_choice.h"
 
 namespace tessaline::testing {
 
@@ -23,6 +25,7 @@ public:
     explicit BenchSession(unsigned baud = 0) : baud_(baud) {}
     ~BenchSession() {
         if (runtime_) runtime_->Stop();
+        unsetenv(halvend::kSerialLineVariable);
         if (!previous_.empty()) std::filesystem::current_path(previous_);
         if (!folder_.empty()) std::filesystem::remove_all(folder_);
     }
@@ -43,7 +46,8 @@ public:
         char folder[] = "/tmp/tessaline-bench-XXXXXX";
         if (mkdtemp(folder) == nullptr) return std::string("cannot make a scratch folder");
         folder_ = folder;
-        std::ofstream(folder_ / "CORVANE.INI") << "[init]\nport=" << runtime_->SlavePath() << "\n";
+        if (!corvane::WriteCorvaneIni(folder_, runtime_->SlavePath())) return std::string("cannot write CORVANE.INI");
+        setenv(halvend::kSerialLineVariable, runtime_->SlavePath().c_str(), 1);
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_);
         return std::nullopt;

@@ -14,8 +14,11 @@ std::string SystemError(const char* what) { return std::string(what) + ": " + st
 
 }  // namespace
 
-PseudoTerminal::~PseudoTerminal() {
+PseudoTerminal::~PseudoTerminal() { Close(); }
+
+void PseudoTerminal::Close() {
     if (master_ >= 0) ::close(master_);
+    master_ = -1;
 }
 
 std::optional<std::string> PseudoTerminal::Open() {

@@ -25,6 +25,8 @@ public:
 
     // Drops bytes still queued towards a slave that has gone away.
     void DiscardQueued() const;
+    // Closes the master: the slave's user sees a hang-up, as from an unplugged adapter.
+    void Close();
 
 private:
     int master_ = -1;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include "BenchFile.h"
 #include "BenchRuntime.h"
 #include "app/tools/FrameMonitorLine.h"
+#include "corvane_ini_file.h"
 
 namespace {
 
@@ -89,12 +89,9 @@ void RemoveLink(const std::string& link, const std::string& target) {
 }
 
 bool WriteIni(const std::string& directory, const std::string& port) {
-    const auto path = std::filesystem::path(directory) / "CORVANE.INI";
-    std::ofstream ini(path, std::ios::binary | std::ios::trunc);
-    ini << "[init]\nport=" << port << "\n";
-    ini.close();
-    if (!ini) std::cerr << "virtual-bench: cannot write " << path.string() << "\n";
-    return static_cast<bool>(ini);
+    if (corvane::WriteCorvaneIni(directory, port)) return true;
+    std::cerr << "virtual-bench: cannot write " << (std::filesystem::path(directory) / "CORVANE.INI").string() << "\n";
+    return false;
 }
 
 void PrintOut(const std::string& text) {

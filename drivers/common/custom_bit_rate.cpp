@@ -3,7 +3,7 @@
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
 
-namespace corvane {
+namespace ucan {
 
 bool SetCustomBitRate(int fd, std::uint32_t rate) {
     termios2 settings{};
@@ -15,4 +15,4 @@ bool SetCustomBitRate(int fd, std::uint32_t rate) {
     return ioctl(fd, TCSETS2, &settings) == 0;
 }
 
-}  // namespace corvane
+}  // namespace ucan

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-namespace corvane {
+namespace ucan {
 
 // Sets both directions of the open tty fd to exactly rate bit/s; false when the
 // kernel or the port refuses.
 bool SetCustomBitRate(int fd, std::uint32_t rate);
 
-}  // namespace corvane
+}  // namespace ucan

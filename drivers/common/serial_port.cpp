@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,7 +13,7 @@
 
 #include "custom_bit_rate.h"
 
-namespace corvane {
+namespace ucan {
 
 namespace {
 
@@ -72,7 +73,11 @@ std::optional<SerialPort> SerialPort::Open(const std::string& path, std::uint32_
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     SerialPort port(fd);
-    // Exclusive use where the tty supports it; no other program opens it meanwhile.
+    // Two programs on one adapter steal each other's frames. TIOCEXCL keeps out
+    // ordinary users only (the kernel lets a privileged process through), so the
+    // advisory lock, held until the port is closed, is what turns a second
+    // workbench away, root or not.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return std::nullopt;
     ioctl(fd, TIOCEXCL);
     Configure(fd, bitRate);
     return port;
@@ -87,25 +92,26 @@ SerialPort::~SerialPort() {
     if (fd_ >= 0) close(fd_);
 }
 
-void SerialPort::Write(const std::uint8_t* bytes, std::size_t count) const {
+std::size_t SerialPort::Write(const std::uint8_t* bytes, std::size_t count, std::chrono::milliseconds stallLimit) const {
     using Clock = std::chrono::steady_clock;
     auto lastProgress = Clock::now();
-    while (count > 0) {
-        const ssize_t written = write(fd_, bytes, count);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t written = write(fd_, bytes + done, count - done);
         if (written > 0) {
-            bytes += written;
-            count -= static_cast<std::size_t>(written);
+            done += static_cast<std::size_t>(written);
             lastProgress = Clock::now();
             continue;
         }
         if (written < 0 && errno == EINTR) continue;
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             const auto left =
-                kWriteStallLimit - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastProgress);
+                stallLimit - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastProgress);
             if (left.count() > 0 && WaitForRoom(fd_, left)) continue;
         }
-        return;
+        break;
     }
+    return done;
 }
 
-}  // namespace corvane
+}  // namespace ucan

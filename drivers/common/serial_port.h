@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace corvane {
+namespace ucan {
 
 class SerialPort {
 public:
@@ -17,7 +17,8 @@ public:
     // so a stalled adapter cannot hold the sending thread forever.
     static constexpr std::chrono::milliseconds kWriteStallLimit{2000};
 
-    // Opens path and configures it at bitRate; empty when it cannot be opened.
+    // Opens path and configures it at bitRate; empty when it cannot be opened or
+    // another process has it open.
     // Line settings the port refuses (a pseudo-terminal has no modem lines) are
     // left as they are.
     static std::optional<SerialPort> Open(const std::string& path, std::uint32_t bitRate);
@@ -30,9 +31,11 @@ public:
 
     int fd() const { return fd_; }
 
-    // Hands all count bytes to the port, waiting for room as needed. A port that
-    // has gone or stalls ends the write early; nothing is reported.
-    void Write(const std::uint8_t* bytes, std::size_t count) const;
+    // Hands all count bytes to the port, waiting for room as needed; returns how
+    // many it took. A port that has gone, or makes no progress for stallLimit,
+    // ends the write early.
+    std::size_t Write(const std::uint8_t* bytes, std::size_t count,
+                      std::chrono::milliseconds stallLimit = kWriteStallLimit) const;
 
 private:
     explicit SerialPort(int fd) : fd_(fd) {}
@@ -40,4 +43,4 @@ private:
     int fd_;
 };
 
-}  // namespace corvane
+}  // namespace ucan
