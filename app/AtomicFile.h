@@ -1,18 +1,24 @@
-// Replacing a file as one step, so a reader, a crash or a full disk never leaves a
-// half-written file behind: the bytes go to a temporary file beside the target,
-// which is flushed to disk and then renamed over it.
+// Whole-file reads and replacements that never leave a half-written file behind.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tessaline {
 
-// Creates path or replaces it with bytes. A new file gets the usual permissions
-// (0666 less the umask), a replaced one keeps its own. On failure the old file is
-// left as it was, no temporary file remains, and the result is the system's error
-// text naming the file.
-std::optional<std::string> ReplaceFileAtomically(const std::string& path, std::string_view bytes);
+struct FileError {
+    std::string text;  // names the file and the reason
+};
+
+// The file's bytes; nullopt when it is missing or cannot be read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+// Writes bytes to a new file beside path, flushes it to the disk and renames it over
+// path, so path holds either its old contents or all of the new ones. A symbolic
+// link at path is followed: its target is replaced, the link stays. An existing
+// file keeps its permission bits.
+std::optional<FileError> ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace tessaline

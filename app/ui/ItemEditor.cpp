@@ -1,0 +1,166 @@
+#include "app/ui/ItemEditor.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/menus/ValueText.h"
+
+namespace tessaline {
+
+namespace {
+
+QToolButton* ArrowButton(Qt::ArrowType arrow, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setArrowType(arrow);
+    button->setAutoRepeat(true);
+    button->setFixedSize(17, 12);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+}  // namespace
+
+ItemEditor::ItemEditor(QWidget* parent)
+    : QWidget(parent),
+      edit_(new QLineEdit(QStringLiteral("0"), this)),
+      spin_(new QWidget(this)),
+      unit_(new QLabel(this)),
+      enter_(new QToolButton(this)),
+      program_(new QPushButton(QStringLiteral("Program"), this)) {
+    edit_->setObjectName(QStringLiteral("Edit"));
+    edit_->setMaxLength(10);
+    QFont mono(QStringLiteral("Courier New"), 12);
+    mono.setStyleHint(QFont::TypeWriter);
+    edit_->setFont(mono);
+    edit_->installEventFilter(this);
+
+    spin_->setObjectName(QStringLiteral("SpinBt"));
+    auto* up = ArrowButton(Qt::UpArrow, spin_);
+    up->setObjectName(QStringLiteral("SpinBtUp"));
+    auto* down = ArrowButton(Qt::DownArrow, spin_);
+    down->setObjectName(QStringLiteral("SpinBtDown"));
+    auto* arrows = new QVBoxLayout(spin_);
+    arrows->setContentsMargins(0, 0, 0, 0);
+    arrows->setSpacing(0);
+    arrows->addWidget(up);
+    arrows->addWidget(down);
+    connect(up, &QToolButton::clicked, this, [this] { Step(+1); });
+    connect(down, &QToolButton::clicked, this, [this] { Step(-1); });
+
+    unit_->setObjectName(QStringLiteral("STDim"));
+    QFont bold = unit_->font();
+    bold.setBold(true);
+    unit_->setFont(bold);
+
+    enter_->setObjectName(QStringLiteral("btEnter"));
+    enter_->setText(QStringLiteral("\u21B5"));
+    enter_->setToolTip(QStringLiteral("Write the value"));
+    enter_->hide();
+    connect(enter_, &QToolButton::clicked, this, [this] { WriteFromEditor(false); });
+
+    program_->setObjectName(QStringLiteral("BtnProgram"));
+    connect(program_, &QPushButton::clicked, this, [this] { WriteFromEditor(true); });
+
+    // Whoever changes the text, the user may now send it.
+    connect(edit_, &QLineEdit::textChanged, this, [this] {
+        if (edit_->isEnabled()) enter_->show();
+    });
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(edit_);
+    row->addWidget(spin_);
+    row->addWidget(unit_);
+    row->addWidget(enter_);
+    row->addWidget(program_);
+    row->addStretch();
+}
+
+void ItemEditor::SetItem(MenuItemType* item, AccessLevel level, bool connected) {
+    item_ = item;
+    liveEdit_ = false;
+    const EditorLayout layout =
+        item != nullptr ? SetupEditor(item->displayKind, item->rights, level) : EditorLayout{};
+    spin_->setVisible(layout.spinVisible);
+    program_->setVisible(layout.programVisible);
+    edit_->setEnabled(layout.editEnabled);
+    edit_->setReadOnly(layout.editReadOnly);
+    unit_->setText(item != nullptr ? QString::fromStdString(item->unit) : QString());
+    if (connected) {
+        edit_->clear();
+        liveEdit_ = item != nullptr;
+    } else {
+        ShowValue();
+        edit_->setEnabled(false);
+    }
+    enter_->hide();
+}
+
+void ItemEditor::ShowArrivedValue(const QString& text) {
+    if (!liveEdit_) return;
+    edit_->setText(text);
+    enter_->hide();
+}
+
+void ItemEditor::ShowValue() {
+    edit_->setText(item_ != nullptr ? QString::fromStdString(ValueText(*item_, item_->Value())) : QString());
+}
+
+void ItemEditor::Step(int delta) {
+    if (item_ == nullptr) return;
+    if (const auto stepped = SteppedValue(*item_, delta)) {
+        item_->SetValue(*stepped);
+        ShowValue();
+        emit writeRequested(item_, false);
+    }
+    enter_->hide();
+}
+
+bool ItemEditor::TakeWheel(int delta) {
+    if (!edit_->hasFocus() || spin_->isHidden()) return false;
+    if (const int step = wheel_.Take(delta); step != 0) Step(step);
+    return true;
+}
+
+void ItemEditor::WriteFromEditor(bool program) {
+    if (item_ != nullptr) {
+        const EditorEntry entry = EntryFromEditor(*item_, edit_->text().toStdString(), program);
+        if (entry.outcome == EditorEntry::Outcome::NotANumber) {
+            QMessageBox::critical(this, QStringLiteral("Error"),
+                                  QStringLiteral("'%1' is not a valid floating point value").arg(edit_->text()),
+                                  QMessageBox::Ok);
+            return;
+        }
+        if (entry.outcome == EditorEntry::Outcome::Write) {
+            item_->SetValue(entry.value);
+            emit writeRequested(item_, program);
+        }
+        const DisplayKind kind = item_->displayKind;
+        if (kind != DisplayKind::Enumeration && kind != DisplayKind::Text) ShowValue();
+    }
+    enter_->hide();
+}
+
+bool ItemEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_) {
+        // The user is typing or pointing into the box: arriving values no longer overwrite it.
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) liveEdit_ = false;
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !enter_->isHidden()) {
+                WriteFromEditor(false);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace tessaline

@@ -1,0 +1,163 @@
+// The value editor driven with keys, clicks and the wheel.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+#include "ModalDriver.h"
+#include "app/menus/ValueConvert.h"
+#include "app/ui/ItemEditor.h"
+#include "tests/browse/MakeItem.h"
+
+namespace tessaline {
+
+using testing::MakeItem;
+
+namespace {
+
+constexpr std::uint8_t kUserWritableNv = 0x4C;
+
+struct Editor {
+    Editor() {
+        editor.show();
+        editor.activateWindow();
+        if (!QTest::qWaitForWindowActive(&editor)) qWarning("editor window not active");
+    }
+    template <typename T>
+    T* Get(const char* name) const {
+        auto* control = editor.findChild<T*>(QString::fromLatin1(name));
+        if (control == nullptr) qFatal("no control %s", name);
+        return control;
+    }
+    QLineEdit* Edit() const { return Get<QLineEdit>("Edit"); }
+
+    ItemEditor editor;
+    QSignalSpy writes{&editor, &ItemEditor::writeRequested};
+};
+
+}  // namespace
+
+class ItemEditorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theControlsFollowWhatTheLevelMayWrite() {
+        Editor e;
+        QCOMPARE(e.Edit()->text(), QStringLiteral("0"));
+        QCOMPARE(e.Edit()->maxLength(), 10);
+        QVERIFY(e.Get<QToolButton>("btEnter")->isHidden());
+        QCOMPARE(e.Get<QPushButton>("BtnProgram")->text(), QStringLiteral("Program"));
+
+        auto writable = MakeItem({.rights = kUserWritableNv, .printFormat = "%d rpm", .value = std::int64_t{7}});
+        e.editor.SetItem(writable.get(), AccessLevel::User, true);
+        QVERIFY(!e.Get<QWidget>("SpinBt")->isHidden());
+        QVERIFY(!e.Get<QPushButton>("BtnProgram")->isHidden());
+        QVERIFY(e.Edit()->isEnabled());
+        QCOMPARE(e.Edit()->text(), QString());  // the value is on its way
+        QCOMPARE(e.Get<QLabel>("STDim")->text(), QStringLiteral("rpm"));
+
+        e.editor.SetItem(writable.get(), AccessLevel::Service, true);
+        QVERIFY(e.Get<QWidget>("SpinBt")->isHidden());
+        QVERIFY(e.Get<QPushButton>("BtnProgram")->isHidden());
+        QVERIFY(!e.Edit()->isEnabled());
+
+        auto choice = MakeItem({.rights = 0x04, .printFormat = "[Off,On]", .maxValue = std::int64_t{1}});
+        e.editor.SetItem(choice.get(), AccessLevel::User, true);
+        QVERIFY(e.Edit()->isReadOnly());
+        QVERIFY(!e.Get<QWidget>("SpinBt")->isHidden());
+        QTest::mouseClick(e.Get<QToolButton>("SpinBtUp"), Qt::LeftButton);
+        QCOMPARE(e.Edit()->text(), QStringLiteral("On"));
+
+        e.editor.SetItem(writable.get(), AccessLevel::User, false);
+        QCOMPARE(e.Edit()->text(), QStringLiteral("7"));
+        QVERIFY(!e.Edit()->isEnabled());
+        QVERIFY(e.Get<QToolButton>("btEnter")->isHidden());
+    }
+
+    void arrivingValuesShowUntilTheUserTypes() {
+        Editor e;
+        auto item = MakeItem({.rights = kUserWritableNv});
+        e.editor.SetItem(item.get(), AccessLevel::User, true);
+        e.editor.ShowArrivedValue(QStringLiteral("12"));
+        QCOMPARE(e.Edit()->text(), QStringLiteral("12"));
+        QVERIFY(e.Get<QToolButton>("btEnter")->isHidden());
+
+        QTest::keyClick(e.Edit(), Qt::Key_End);
+        QTest::keyClicks(e.Edit(), QStringLiteral("3"));
+        QVERIFY(!e.editor.LiveEdit());
+        QVERIFY(!e.Get<QToolButton>("btEnter")->isHidden());
+        e.editor.ShowArrivedValue(QStringLiteral("14"));
+        QCOMPARE(e.Edit()->text(), QStringLiteral("123"));
+    }
+
+    void enterWritesANewValueLimitedAndProgramWritesEvenTheSame() {
+        Editor e;
+        auto item = MakeItem({.rights = kUserWritableNv, .value = std::int64_t{5}});
+        e.editor.SetItem(item.get(), AccessLevel::User, true);
+        e.editor.ShowArrivedValue(QStringLiteral("5"));
+
+        QTest::keyClick(e.Edit(), Qt::Key_Return);  // nothing typed: btEnter hidden, no write
+        QCOMPARE(e.writes.size(), 0);
+
+        e.Edit()->selectAll();
+        QTest::keyClicks(e.Edit(), QStringLiteral("1500"));
+        QTest::keyClick(e.Edit(), Qt::Key_Return);
+        QCOMPARE(e.writes.size(), 1);
+        QCOMPARE(e.writes[0][1].toBool(), false);
+        QCOMPARE(ToInteger(item->Value()), 1000);
+        QCOMPARE(e.Edit()->text(), QStringLiteral("1000"));
+        QVERIFY(e.Get<QToolButton>("btEnter")->isHidden());
+
+        e.Edit()->selectAll();
+        QTest::keyClicks(e.Edit(), QStringLiteral("1000"));
+        QTest::keyClick(e.Edit(), Qt::Key_Return);
+        QCOMPARE(e.writes.size(), 1);  // the stored value unchanged
+
+        QTest::mouseClick(e.Get<QPushButton>("BtnProgram"), Qt::LeftButton);
+        QCOMPARE(e.writes.size(), 2);
+        QCOMPARE(e.writes[1][1].toBool(), true);
+    }
+
+    void aTextThatIsNoNumberIsReportedAndChangesNothing() {
+        Editor e;
+        auto item = MakeItem({.rights = kUserWritableNv, .value = std::int64_t{5}});
+        e.editor.SetItem(item.get(), AccessLevel::User, true);
+        testing::MessageBoxCloser boxes;
+        e.Edit()->selectAll();
+        QTest::keyClicks(e.Edit(), QStringLiteral("1,5"));
+        QTest::keyClick(e.Edit(), Qt::Key_Return);
+        QCOMPARE(boxes.Texts(), QStringList{QStringLiteral("'1,5' is not a valid floating point value")});
+        QCOMPARE(e.writes.size(), 0);
+        QCOMPARE(ToInteger(item->Value()), 5);
+    }
+
+    void stepsStayWithinTheLimitsAndTheWheelStepsOncePerNotch() {
+        Editor e;
+        auto item = MakeItem({.rights = kUserWritableNv, .minValue = std::int64_t{2}, .value = std::int64_t{3}});
+        e.editor.SetItem(item.get(), AccessLevel::User, true);
+        QTest::mouseClick(e.Get<QToolButton>("SpinBtDown"), Qt::LeftButton);
+        QTest::mouseClick(e.Get<QToolButton>("SpinBtDown"), Qt::LeftButton);
+        QCOMPARE(e.Edit()->text(), QStringLiteral("2"));
+        QCOMPARE(ToInteger(item->Value()), 2);
+        QCOMPARE(e.writes.size(), 2);
+
+        e.Get<QPushButton>("BtnProgram")->setFocus();
+        QVERIFY(!e.editor.TakeWheel(120));  // the box has no focus: left to the window
+        e.Edit()->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(e.Edit()->hasFocus(), 2000);
+        QVERIFY(e.editor.TakeWheel(240));
+        QCOMPARE(e.Edit()->text(), QStringLiteral("3"));
+        QVERIFY(e.editor.TakeWheel(60));
+        QCOMPARE(e.Edit()->text(), QStringLiteral("4"));  // 120 were left over
+        QVERIFY(e.editor.TakeWheel(50));  // 110 collected: no step
+        QCOMPARE(e.Edit()->text(), QStringLiteral("4"));
+        QCOMPARE(e.writes.size(), 4);
+    }
+};
+
+}  // namespace tessaline
+
+QTEST_MAIN(tessaline::ItemEditorTest)
+#include "test_item_editor.moc"
