@@ -98,8 +98,9 @@ void Workbench::StartListening(MenuItemType& item) { tessaline::StartListening(l
 
 void Workbench::StopListening(MenuItemType* item) { tessaline::StopListening(link_, item); }
 
-ReceiveCounters Workbench::Counters() const {
-    return {dispatch_.TotalReceived(), dispatch_.rxQueue.Dropped(), dispatch_.errorQueue.Dropped()};
+ReceiveCounters Workbench::Counters() {
+    return {dispatch_.TotalReceived(), dispatch_.rxQueue.Dropped(), dispatch_.errorQueue.Dropped(),
+            link_.DriverQueueOverrun()};
 }
 
 void Workbench::ReleaseReferences() {

@@ -29,6 +29,7 @@ struct ReceiveCounters {
     std::uint64_t received = 0;           // frames read from the driver
     std::uint64_t rxQueueDropped = 0;     // frames RxQueue had no room for
     std::uint64_t errorQueueDropped = 0;  // error reports ErrorQueue had no room for
+    bool driverQueueOverrun = false;      // the driver said its own queue dropped frames
 
     std::uint64_t Dropped() const { return rxQueueDropped + errorQueueDropped; }
 };
@@ -89,7 +90,8 @@ public:
     const ErrorItemList& Errors() const { return errors_; }
     // Raised whenever the ItemList is replaced.
     std::uint64_t ItemsVersion() const { return capture_.ItemsVersion(); }
-    ReceiveCounters Counters() const;
+    // Asks the driver about its own queue too, so it is the GUI thread's.
+    ReceiveCounters Counters();
     UserPort& User() const { return user_; }
 
 private:

@@ -5,6 +5,8 @@
 #include "app/buslink/BusFrame.h"
 #include "app/buslink/DriverErrorText.h"
 #include "app/buslink/FrameId.h"
+#include "app/buslink/OpenFailureReason.h"
+#include "usb_access.h"
 
 namespace tessaline {
 
@@ -74,6 +76,9 @@ bool BusLink::ConnectBus() {
         return true;
     }
     user_.ShowError(DriverErrorText(code));
+    if (const auto reason = OpenFailureReason(ConnectionType(), code, [] { return halvend::UsbPermissionProblem(); })) {
+        user_.AddEvent(kEventError, kSourceAdapter, *reason);
+    }
     ReleaseDriver();
     return false;
 }
@@ -138,17 +143,34 @@ UcanResult BusLink::SendFrame(std::uint8_t pri, std::uint8_t ds, std::uint8_t sr
 
 void BusLink::ReportCode(UcanResult code) { user_.ShowError(DriverErrorText(code)); }
 
-void BusLink::ShowBusStatus() {
+std::optional<std::uint16_t> BusLink::ReadCanStatus() {
     const auto binding = CurrentBinding();
-    if (!binding) return;
+    if (!binding) return std::nullopt;
     UcanStatus status{};
     binding->entry.getStatus(binding->handle, &status);
-    if (status.CanStatus == 0) {
+    const std::uint16_t word = status.CanStatus;
+    if ((word & kReceiveQueueOverrunBit) != 0) driverOverrun_.store(true);
+    return word;
+}
+
+bool BusLink::DriverQueueOverrun() {
+    const bool known = driverOverrun_.load();
+    const auto word = ReadCanStatus();
+    if (!known && word && (*word & kReceiveQueueOverrunBit) != 0) {
+        user_.AddEvent(kEventError, kSourceAdapter, CanStatusText(kReceiveQueueOverrunBitNumber));
+    }
+    return driverOverrun_.load();
+}
+
+void BusLink::ShowBusStatus() {
+    const auto word = ReadCanStatus();
+    if (!word) return;
+    if (*word == 0) {
         user_.SetStatusText(kNoCanErrorsText);
         return;
     }
     for (unsigned bit = 0; bit < 10; ++bit) {
-        if ((status.CanStatus & (1u << bit)) == 0) continue;
+        if ((*word & (1u << bit)) == 0) continue;
         const std::string text = CanStatusText(bit);
         user_.SetStatusText(text);
         user_.AddEvent(kEventError, kSourceAdapter, text);

@@ -45,6 +45,9 @@ public:
 
     // Reads the CAN status word and shows a text for each bit 0..9 that is set.
     void ShowBusStatus();
+    // Whether the driver has reported its receive queue overrun since the link was
+    // made; asks the driver first, and adds the overrun's event row when it is new.
+    bool DriverQueueOverrun();
 
     // The pause before UcanResetCan on disconnect.
     static constexpr std::chrono::milliseconds kDisconnectPause{50};
@@ -63,6 +66,8 @@ private:
     std::optional<Binding> CurrentBinding() const;
     void ReleaseDriver();
     void ReportCode(UcanResult code);
+    // The driver's status word, noting an overrun it reports; nullopt unconnected.
+    std::optional<std::uint16_t> ReadCanStatus();
 
     UserPort& user_;
     ReceiveDispatch& dispatch_;
@@ -70,6 +75,7 @@ private:
     Clock& clock_;
     std::atomic<int> connectionType_{2};
     std::atomic<bool> connected_{false};
+    std::atomic<bool> driverOverrun_{false};
 
     // Guards the binding below: written on the GUI thread by connect and disconnect,
     // read by senders on any thread. The drain reads it without the lock: it runs

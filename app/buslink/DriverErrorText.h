@@ -14,4 +14,8 @@ std::string CanStatusText(unsigned bit);
 
 inline constexpr const char* kNoCanErrorsText = "No CAN errors";
 
+// Bit 6 of the CAN status word: the driver's receive queue dropped frames.
+inline constexpr unsigned kReceiveQueueOverrunBitNumber = 6;
+inline constexpr std::uint16_t kReceiveQueueOverrunBit = 1u << kReceiveQueueOverrunBitNumber;
+
 }  // namespace tessaline

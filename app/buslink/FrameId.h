@@ -11,11 +11,11 @@
 
 #include <cstdint>
 
+#include "pc_node.h"
 #include "ucan.h"
 
 namespace tessaline {
 
-inline constexpr std::uint8_t kPcNode = 63;
 inline constexpr std::uint8_t kAnyNode = 255;  // "any" in FrameMatches
 inline constexpr std::uint8_t kMaxNode = 63;
 inline constexpr std::uint8_t kMaxPriority = 3;

@@ -5,7 +5,8 @@
 //
 // Include it once per library, in the file of its exports, after declaring
 // Driver(), which returns the library's driver object (with SetConnectCallback,
-// InitHardware, DeinitHardware, InitCan, DeinitCan, ReadCanMsg and WriteCanMsg).
+// InitHardware, DeinitHardware, InitCan, DeinitCan, ReadCanMsg, WriteCanMsg and
+// Status).
 #pragma once
 
 #include "ucan.h"
@@ -64,8 +65,10 @@ UcanResult UcanWriteCanMsg(UcanHandle, CanFrame* frame) {
 
 UcanResult UcanGetStatus(UcanHandle, UcanStatus* status) {
     if (status == nullptr) return UCAN_WARN_NULL_POINTER;
-    *status = UcanStatus{};
-    return UCAN_OK;
+    return ucan::Guarded([&] {
+        *status = Driver().Status();
+        return UcanResult{UCAN_OK};
+    });
 }
 
 UcanResult UcanGetHardwareInfo(UcanHandle, void*) { return UCAN_OK; }

@@ -29,6 +29,15 @@ public:
     // none; a single reader at a time.
     UcanResult Read(CanFrame* frame);
 
+    // The status word: 0, or "RcvQueue overrun" (0x0040) when the queue dropped
+    // frames since the last status; a lost frame is never silent.
+    UcanStatus Status() {
+        UcanStatus status{};
+        if (queue_.TakeOverrun()) status.CanStatus = kReceiveQueueOverrun;
+        return status;
+    }
+    static constexpr std::uint16_t kReceiveQueueOverrun = 0x0040;
+
 private:
     PacketDecoder decoder_;
     ReceiveQueue queue_;

@@ -39,6 +39,7 @@ public:
     UcanResult DeinitCan();
     // The oldest queued frame, in any state: 0, or 0x80 (record untouched) when none.
     UcanResult ReadCanMsg(CanFrame* frame);
+    UcanStatus Status() { return receiver_.Status(); }
     // Sends frame as one packet; 0 whether or not the adapter took it.
     UcanResult WriteCanMsg(const CanFrame* frame);
     void SetConnectCallback(UcanConnectCallback callback) { connectCallback_.store(callback); }

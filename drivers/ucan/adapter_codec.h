@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc_node.h"
 #include "ucan.h"
 
 namespace ucan {
@@ -39,8 +40,7 @@ inline constexpr std::size_t kMaxEncodedFrame = 26;
 // END + every byte of a 13-byte packet stuffed + END (adapter side, with destination).
 inline constexpr std::size_t kMaxEncodedPacket = 2 + 2 * kMaxPacketBytes;
 
-// The node address a received packet without a destination byte is addressed to.
-inline constexpr std::uint8_t kPcNode = 63;
+using tessaline::kPcNode;
 
 // Writes END, the stuffed bytes, END into out (capacity at least 2 + 2*count);
 // returns the number of bytes written.

@@ -45,6 +45,11 @@ public:
 
     // Frames dropped because the queue was full, since construction.
     std::uint64_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
+    // Whether frames were dropped since the last call; reported once each time.
+    bool TakeOverrun() {
+        const std::uint64_t dropped = Dropped();
+        return reported_.exchange(dropped, std::memory_order_relaxed) != dropped;
+    }
 
 private:
     static std::size_t Next(std::size_t index) { return index + 1 == kSlots ? 0 : index + 1; }
@@ -53,6 +58,7 @@ private:
     std::atomic<std::size_t> write_{0};
     std::atomic<std::size_t> read_{0};
     std::atomic<std::uint64_t> dropped_{0};
+    std::atomic<std::uint64_t> reported_{0};
 };
 
 }  // namespace ucan

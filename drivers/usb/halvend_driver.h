@@ -54,6 +54,7 @@ public:
     // has failed, sends the close sequence. Never from the event callback.
     UcanResult DeinitCan();
     UcanResult ReadCanMsg(CanFrame* frame) { return receiver_.Read(frame); }
+    UcanStatus Status() { return receiver_.Status(); }
     // Sends frame as one packet unless the device has failed; 0 in every case.
     UcanResult WriteCanMsg(const CanFrame* frame);
     // Batch forms: count null means one frame; otherwise up to *count frames.

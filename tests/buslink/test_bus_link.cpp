@@ -9,6 +9,7 @@
 #include "RecordingUserPort.h"
 #include "app/buslink/BusLink.h"
 #include "app/buslink/DriverErrorText.h"
+#include "app/buslink/OpenFailureReason.h"
 
 namespace tessaline {
 namespace {
@@ -209,6 +210,18 @@ TEST_F(BusLinkTest, StatusWordShowsOneRowPerBitAndEndsWithTheHighest) {
     EXPECT_EQ(user.Events().size(), 4u);
 }
 
+TEST_F(BusLinkTest, ADriverQueueOverrunIsRememberedAndShownOnce) {
+    link.SetConnectionType(2);
+    ASSERT_TRUE(link.ConnectBus());
+    EXPECT_FALSE(link.DriverQueueOverrun());
+    corvane.setCanStatus(0x0040);
+    EXPECT_TRUE(link.DriverQueueOverrun());
+    EXPECT_TRUE(link.DriverQueueOverrun());
+    corvane.setCanStatus(0);
+    EXPECT_TRUE(link.DriverQueueOverrun()) << "frames once lost stay lost";
+    EXPECT_THAT(user.Events(), ElementsAre(testing::EventRow{2, 253, "RcvQueue overrun"}));
+}
+
 TEST_F(BusLinkTest, DriverEventsFromTheDriverThread) {
     link.SetConnectionType(2);
     ASSERT_TRUE(link.ConnectBus());
@@ -235,6 +248,21 @@ TEST_F(BusLinkTest, AdapterLossShowsTheMessageBoxFirst) {
                             "event: Fatal USB-CAN module disconnection"));
     EXPECT_TRUE(link.BusConnected()) << "the workbench stays connected and asks the user to close";
     EXPECT_EQ(user.Events().front().source, 253);
+}
+
+}  // namespace
+}  // namespace tessaline
+
+namespace tessaline {
+namespace {
+
+TEST(OpenFailureReason, OnlyAnUnavailableUsbAdapterAsksWhy) {
+    const auto forbidden = [] { return std::optional<std::string>("not allowed"); };
+    const auto fine = [] { return std::optional<std::string>(); };
+    EXPECT_EQ(OpenFailureReason(1, UCAN_ERR_HARDWARE, forbidden), "not allowed");
+    EXPECT_EQ(OpenFailureReason(1, UCAN_ERR_HARDWARE, fine), std::nullopt);
+    EXPECT_EQ(OpenFailureReason(2, UCAN_ERR_HARDWARE, forbidden), std::nullopt) << "the serial adapter";
+    EXPECT_EQ(OpenFailureReason(1, UCAN_ERR_LOAD_LIBRARY, forbidden), std::nullopt) << "no driver to ask";
 }
 
 }  // namespace

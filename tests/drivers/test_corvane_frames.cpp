@@ -1,6 +1,8 @@
 // Frames both ways through the real driver and a pseudo-terminal.
+#include <chrono>
 #include <future>
 #include <map>
+#include <thread>
 
 #include "adapter_codec.h"
 #include "corvane_fixture.h"
@@ -86,6 +88,33 @@ TEST_F(CorvaneTest, TheQueueIndexesWrapAfter500Frames) {
         ASSERT_EQ(NumberOf(frame), n);
     }
     EXPECT_EQ(driver.readCanMsg(0, &frame), UCAN_WARN_NO_DATA);
+}
+
+// Nobody reads here, so the queue fills: the frame that finds it full is lost,
+// and the next status says so once.
+TEST_F(CorvaneTest, AFullQueueDropsTheNewFrameAndTheStatusReportsTheOverrunOnce) {
+    Connect();
+    for (std::uint32_t n = 0; n < 499; ++n) adapter.Send(NumberedPacket(n));
+    ASSERT_TRUE(EventLog::Instance().WaitForCount(499));
+    adapter.Send(NumberedPacket(1000));  // no room: dropped, and nothing announces it but the status
+    const auto statusWord = [&] {
+        UcanStatus status{};
+        EXPECT_EQ(driver.getStatus(0, &status), UCAN_OK);
+        return std::uint16_t{status.CanStatus};
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::uint16_t word = 0;
+    while ((word = statusWord()) == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_EQ(word, 0x0040) << "RcvQueue overrun";
+    EXPECT_EQ(statusWord(), 0) << "reported once";
+
+    CanFrame frame{};
+    ASSERT_EQ(driver.readCanMsg(0, &frame), UCAN_OK);
+    adapter.Send(NumberedPacket(1001));  // room again
+    ASSERT_TRUE(EventLog::Instance().WaitForCount(500));
+    for (std::uint32_t n = 1; n < 499; ++n) ASSERT_EQ(driver.readCanMsg(0, &frame), UCAN_OK);
+    ASSERT_EQ(driver.readCanMsg(0, &frame), UCAN_OK);
+    EXPECT_EQ(NumberOf(frame), 1001u) << "the dropped frame never appears";
 }
 
 TEST_F(CorvaneTest, ConcurrentWritersNeverInterleavePackets) {

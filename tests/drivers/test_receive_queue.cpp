@@ -45,6 +45,8 @@ TEST_F(ReceiveQueueTest, HoldsAtMost499AndDropsTheNewFrame) {
     EXPECT_FALSE(queue->Push(Numbered(9999)));
     EXPECT_FALSE(queue->Push(Numbered(9998)));
     EXPECT_EQ(queue->Dropped(), 2u);
+    EXPECT_TRUE(queue->TakeOverrun());
+    EXPECT_FALSE(queue->TakeOverrun()) << "reported once";
 
     CanFrame frame{};
     for (std::uint32_t n = 0; n < ReceiveQueue::kSlots - 1; ++n) {

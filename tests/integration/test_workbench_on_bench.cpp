@@ -82,6 +82,7 @@ TEST_F(WorkbenchOnBench, ConnectScansLoadsReadsAndDisconnectKeepsTheTree) {
     const ReceiveCounters counters = workbench.Counters();
     EXPECT_GT(counters.received, workbench.Items().size());
     EXPECT_EQ(counters.Dropped(), 0u);
+    EXPECT_FALSE(counters.driverQueueOverrun);
 
     const std::size_t sentBefore = user.Echoes().size();
     const std::size_t items = workbench.Items().size();
