@@ -64,7 +64,11 @@ void Workbench::Tick() {
         announceConnected_ = false;
         user_.AddEvent(kEventSuccess, kSourceUser, "Connected");
     }
-    if (lastPhase_ == Phase::Reading && phase != Phase::Reading && Connected()) {
+    // A load ends with a new tree and a reading with the current item: either way
+    // browsing (the current item and the watch list) takes the receive path back.
+    const bool resting = phase == Phase::Hidden || phase == Phase::Choosing;
+    const bool ended = (lastPhase_ == Phase::Reading || lastPhase_ == Phase::Loading) && resting;
+    if (ended && Connected()) {
         dispatch_.SetReceiveMode(ReceiveMode::Browsing, currentItem_, &watch_);
     }
     lastPhase_ = phase;

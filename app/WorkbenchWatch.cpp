@@ -44,7 +44,7 @@ bool Workbench::AddWatch(std::uint8_t mode, std::optional<std::int32_t> treeInde
         // Under the lock: the worker reads both while it matches and polls.
         item->watchMode = mode;
         item->lastTime = 0;
-        g.rows.emplace_back(item);
+        g.rows.emplace_back(item).listening = mode == kWatchInsert;
         return g.rows.size() == 1;
     });
     if (first && mode == kWatchInsert) ChartSetup();
@@ -55,17 +55,17 @@ bool Workbench::AddWatch(std::uint8_t mode, std::optional<std::int32_t> treeInde
 }
 
 void Workbench::DeleteWatch(int row) {
-    MenuItemType* removed = nullptr;
+    std::optional<WatchRow> removed;
     bool firstRemoved = false;
     watch_.Locked([&](WatchList::Guarded& g) {
         if (row < 1 || static_cast<std::size_t>(row) > g.rows.size()) return;
         const auto at = g.rows.begin() + (row - 1);
-        removed = at->item;
+        removed = std::move(*at);
         g.rows.erase(at);
         firstRemoved = row == 1 && !g.rows.empty();
     });
-    if (removed == nullptr) return;
-    if (removed->watchMode == kWatchInsert) StopListening(removed);
+    if (!removed) return;
+    if (removed->listening) StopListening(removed->item);
     RedrawWatchRows();
     if (firstRemoved) ChartSetup();
 }
@@ -91,8 +91,8 @@ void Workbench::ShowWatch(bool checked) {
 }
 
 void Workbench::ClearWatch() {
-    for (MenuItemType* item : watch_.TakeAll()) {
-        if (item->watchMode == kWatchInsert) StopListening(item);
+    for (const WatchRow& row : watch_.TakeAll()) {
+        if (row.listening) StopListening(row.item);
     }
     RedrawWatchRows();
 }
@@ -104,7 +104,9 @@ void Workbench::RedrawWatchRows() {
         watch_.Locked([&](const WatchList::Guarded& g) {
             for (const WatchRow& row : g.rows) {
                 const MenuItemType& item = *row.item;
-                watchRows_.push_back({item.name, ValueText(item, item.Value()), WatchIdText(item), {}});
+                // A value never received shows nothing rather than a made-up 0.
+                std::string value = item.ValueKnown() ? ValueText(item, item.Value()) : std::string{};
+                watchRows_.push_back({item.name, std::move(value), WatchIdText(item), {}});
             }
         });
     }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "app/MenuItemType.h"
@@ -60,14 +61,9 @@ public:
         return Locked([](const Guarded& g) { return g.rows.size(); });
     }
 
-    // Empties the list; returns what it held, in order.
-    std::vector<MenuItemType*> TakeAll() {
-        return Locked([](Guarded& g) {
-            std::vector<MenuItemType*> taken;
-            for (const WatchRow& row : g.rows) taken.push_back(row.item);
-            g.rows.clear();
-            return taken;
-        });
+    // Empties the list; returns the rows it held, in order.
+    std::vector<WatchRow> TakeAll() {
+        return Locked([](Guarded& g) { return std::exchange(g.rows, {}); });
     }
 
     bool Wants(const CanFrame& frame) const override {

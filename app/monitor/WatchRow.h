@@ -16,6 +16,9 @@ struct WatchRow {
     explicit WatchRow(MenuItemType* watched) : item(watched) {}
 
     MenuItemType* item;
+    // This row asked the device to send (added in insert mode) and takes it back when
+    // it goes, whatever mode a later row of the same record gave the record.
+    bool listening = false;
     std::string valueText;  // newest value text the window has not shown; empty when none
     std::string timeText;   // its arrival time, "hh:mm:ss.zzz"
     std::string logField = kNoLogValue;  // "time;value;" of the newest value not yet logged
