@@ -17,7 +17,10 @@ Workbench::Workbench(UserPort& user, std::string driverDirectory, Clock& clock)
       busLoad_(clock.Now()),
       worker_({user, dispatch_, link_, watch_, clock},
               {[this](std::optional<std::string> editText) { GuiUpdate(std::move(editText)); },
-               [this](const std::vector<DeviceErrorReport>& reports) { OnDeviceErrors(reports); }}) {}
+               [this](std::vector<DeviceErrorReport> reports) {
+                   std::lock_guard lock(errorInboxLock_);
+                   errorInbox_.insert(errorInbox_.end(), reports.begin(), reports.end());
+               }}) {}
 
 Workbench::~Workbench() {
     worker_.Stop();
@@ -72,6 +75,7 @@ void Workbench::Tick() {
         dispatch_.SetReceiveMode(ReceiveMode::Browsing, currentItem_, &watch_);
     }
     lastPhase_ = phase;
+    ReportDeviceErrors();
 }
 
 void Workbench::WaitForWork(std::chrono::milliseconds timeout) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -83,7 +84,8 @@ public:
     // Reads every readable item once; false with no items or while busy. Browsing
     // of the current item resumes when it ends.
     bool ReadAllRegisters() { return capture_.StartReadAll(); }
-    // The 100 ms timer of every procedure.
+    // The 100 ms timer of every procedure; it also reports the device errors that
+    // arrived since the last tick.
     void Tick();
     // For a loop without a window: returns once Tick has something to do (frames
     // the procedure waits for arrived, a download ended) or after timeout.
@@ -161,7 +163,7 @@ private:
     void ClearWatch();
     void RedrawWatchRows();
     void GuiUpdate(std::optional<std::string> editText);
-    void OnDeviceErrors(const std::vector<DeviceErrorReport>& reports);
+    void ReportDeviceErrors();
 
     UserPort& user_;
     Clock& clock_;
@@ -190,6 +192,11 @@ private:
     ChartModel chart_;
     Clock::TimePoint watchStart_{};
     std::function<void()> monitorListener_;
+    // Device error reports the worker handed over, for Tick: a window's timer and a
+    // tool's loop both run it on the thread that owns the device and error tables,
+    // whatever their user port does with RunOnGuiThread.
+    std::mutex errorInboxLock_;
+    std::vector<DeviceErrorReport> errorInbox_;
     // Last: stopped before anything it works on goes.
     BrowserTread worker_;
 };

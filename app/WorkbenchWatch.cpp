@@ -176,7 +176,12 @@ void Workbench::GuiUpdate(std::optional<std::string> editText) {
     if (monitorListener_) monitorListener_();
 }
 
-void Workbench::OnDeviceErrors(const std::vector<DeviceErrorReport>& reports) {
+void Workbench::ReportDeviceErrors() {
+    std::vector<DeviceErrorReport> reports;
+    {
+        std::lock_guard lock(errorInboxLock_);
+        reports.swap(errorInbox_);
+    }
     for (const DeviceErrorReport& report : reports) {
         DeviceErrorUpdate(devices_, errors_, user_, report.mask, report.device);
     }

@@ -35,6 +35,7 @@
 #include "FakeDriver.h"
 #include "app/Workbench.h"
 #include "app/buslink/DriverLibrary.h"
+#include "app/buslink/BusFrame.h"
 #include "app/buslink/FrameId.h"
 #include "app/menus/PrintFormat.h"
 #include "app/monitor/BrowserTread.h"
@@ -243,14 +244,10 @@ bool BenchRun(double seconds) {
     return true;
 }
 
+// A u16 value as a device sends it to the workbench.
 CanFrame Frame(std::uint8_t device, std::uint8_t reg, std::uint16_t value) {
-    CanFrame f{};
-    f.Id = MakeFrameId(3, kPcNode, device, reg, 0);
-    f.FrameFormat = UCAN_FORMAT_EXTENDED;
-    f.Dlc = 2;
-    f.Data[0] = static_cast<std::uint8_t>(value & 0xFF);
-    f.Data[1] = static_cast<std::uint8_t>(value >> 8);
-    return f;
+    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8)};
+    return BusFrame(kPcNode, device, reg, 0, bytes, sizeof bytes);
 }
 
 bool FloodRun(double seconds, int framesPerSecond, const char* name) {

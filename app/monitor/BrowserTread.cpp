@@ -63,8 +63,7 @@ void BrowserTread::HandOverErrorReports() {
         const std::uint16_t high = f.Dlc > 1 ? f.Data[1] : 0;
         reports.push_back({static_cast<std::uint16_t>(low | high << 8), FrameSource(f)});
     });
-    if (reports.empty() || stop_.load()) return;
-    s_.user.RunOnGuiThread([&] { gui_.deviceErrors(reports); });
+    if (!reports.empty()) gui_.handOverErrors(std::move(reports));
 }
 
 void BrowserTread::Browse() {

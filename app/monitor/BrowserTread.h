@@ -1,6 +1,6 @@
 // The watch worker: takes the frames that browsing queues and decodes them into the
 // current item and the watched rows, feeds the chart's samples and the watch log,
-// polls the rows in poll mode, hands device error reports and, at most every
+// polls the rows in poll mode, hands device error reports over and, at most every
 // 100 ms, the new texts to the GUI thread, and shows bus status changes.
 //
 // It never waits for the GUI thread while holding a lock. Started at construction,
@@ -45,13 +45,14 @@ public:
         Clock& clock;
     };
 
-    // What the worker has the GUI thread run, through UserPort::RunOnGuiThread.
     struct GuiCalls {
-        // The GUI updates: the newest value text of the current item when one
-        // arrived since the last update; the rest is in the watch list.
+        // The GUI updates, run on the GUI thread through UserPort::RunOnGuiThread: the
+        // newest value text of the current item when one arrived since the last
+        // update; the rest is in the watch list.
         std::function<void(std::optional<std::string> editText)> update;
-        // Device error reports, in arrival order.
-        std::function<void(const std::vector<DeviceErrorReport>& reports)> deviceErrors;
+        // Hands device error reports over, in arrival order, on the worker's thread:
+        // the receiver keeps them for the GUI thread and must not wait for it.
+        std::function<void(std::vector<DeviceErrorReport> reports)> handOverErrors;
     };
 
     BrowserTread(Shared shared, GuiCalls gui);

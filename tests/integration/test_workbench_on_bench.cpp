@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "BenchSession.h"
@@ -84,7 +85,12 @@ protected:
 
 TEST_F(WorkbenchOnBench, ConnectScansLoadsReadsAndDisconnectKeepsTheTree) {
     ConnectAndLoadAll();
-    EXPECT_THAT(user.Events(), ElementsAre(EventRow{0, 255, "Connected"})) << "after the scan, before any load";
+    // The devices' own error rows (the valve starts with one) come from their addresses.
+    std::vector<EventRow> workbenchRows;
+    for (const EventRow& row : user.Events()) {
+        if (row.source == kSourceUser) workbenchRows.push_back(row);
+    }
+    EXPECT_THAT(workbenchRows, ElementsAre(EventRow{0, 255, "Connected"})) << "after the scan, before any load";
     EXPECT_GE(workbench.Items().size(), 150u);
     EXPECT_EQ(workbench.Capture().CurrentNode(), kNoNode);
 
@@ -239,7 +245,17 @@ TEST_F(WorkbenchOnBench, WatchRowsFillInTheirModesAndRefusalsAreShown) {
     ASSERT_TRUE(Until([&] {
         return OnBus([](bench::VirtualBus& bus) { return bus.DeviceAt(5)->Listeners(8).empty(); });
     })) << "the insert row takes its listening back, though later rows made the record listen";
+    // The scratch folder of the session is the current directory.
+    ASSERT_TRUE(workbench.StartLog("watch.asc"));
+    std::string line;
+    ASSERT_TRUE(Until([&] {
+        std::ifstream log("watch.asc");
+        return std::getline(log, line) && !line.empty();
+    }));
+    EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 2 * 7) << line;
+    EXPECT_EQ(line.back(), '\r') << "lines end with CR LF";
     workbench.ShowWatch(false);
+    EXPECT_FALSE(workbench.Logging());
     EXPECT_TRUE(workbench.WatchRows().empty());
     EXPECT_FALSE(workbench.WatchMenu().active);
 }
@@ -270,9 +286,16 @@ TEST_F(WorkbenchOnBench, ARaisedErrorBitGivesItsNamedRedRow) {
     ConnectAndLoadAll();
     const EventRow raised{2, 33, "Bit 2;Load test error bit 2"};
     OnBus([](bench::VirtualBus& bus) { bus.DeviceAt(33)->RaiseErrors(0x0004); });
-    ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort& u) {
-        return std::find(u.events().begin(), u.events().end(), raised) != u.events().end();
-    }));
+    bool shown = false;
+    for (int tick = 0; tick < 100 && !shown; ++tick) {
+        workbench.Tick();  // the window's timer reports what the worker handed over
+        shown = user.WaitFor(
+            [&](const RecordingUserPort& u) {
+                return std::find(u.events().begin(), u.events().end(), raised) != u.events().end();
+            },
+            100ms);
+    }
+    ASSERT_TRUE(shown);
     workbench.ListAllErrors();
     EXPECT_THAT(user.Events(), ::testing::Contains(EventRow{0, 33, "Bit 2;4H;Load test error bit 2"}));
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "RecordingUserPort.h"
 #include "app/buslink/BusLink.h"
 #include "app/buslink/DriverErrorText.h"
+#include "app/buslink/BusFrame.h"
 #include "app/buslink/FrameId.h"
 #include "app/menus/PrintFormat.h"
 #include "app/monitor/BrowserTread.h"
@@ -38,14 +40,10 @@ std::unique_ptr<MenuItemType> Item(std::uint8_t device, std::uint8_t reg, const 
     return item;
 }
 
+// A u16 value as a device sends it to the workbench.
 CanFrame ValueFrame(std::uint8_t device, std::uint8_t reg, std::uint16_t value) {
-    CanFrame f{};
-    f.Id = MakeFrameId(3, kPcNode, device, reg, 0);
-    f.FrameFormat = UCAN_FORMAT_EXTENDED;
-    f.Dlc = 2;
-    f.Data[0] = static_cast<std::uint8_t>(value & 0xFF);
-    f.Data[1] = static_cast<std::uint8_t>(value >> 8);
-    return f;
+    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8)};
+    return BusFrame(kPcNode, device, reg, 0, bytes, sizeof bytes);
 }
 
 class BrowserTreadTest : public ::testing::Test {
@@ -76,7 +74,8 @@ protected:
                                            }
                                        });
                                    },
-                                   [this](const std::vector<DeviceErrorReport>& reports) {
+                                   [this](std::vector<DeviceErrorReport> reports) {
+                                       std::lock_guard lock(errorReportsLock);
                                        for (const auto& r : reports) errorReports.push_back({r.mask, r.device});
                                    }};
         worker = std::make_unique<BrowserTread>(BrowserTread::Shared{user, dispatch, link, watch, clock}, gui);
@@ -131,7 +130,13 @@ protected:
     int guiUpdates = 0;
     std::vector<std::string> edits;
     std::vector<std::string> shown;
+    // Handed over on the worker's thread.
+    std::mutex errorReportsLock;
     std::vector<std::pair<std::uint16_t, std::uint8_t>> errorReports;
+    std::vector<std::pair<std::uint16_t, std::uint8_t>> ErrorReports() {
+        std::lock_guard lock(errorReportsLock);
+        return errorReports;
+    }
 };
 
 TEST_F(BrowserTreadTest, ValuesReachTheCurrentItemTheRowsAndTheSamplesOfRowOne) {
@@ -232,10 +237,10 @@ TEST_F(BrowserTreadTest, OutsideBrowsingOnlyPollingErrorsAndStatusGoOn) {
     driver.raiseEvent(UCAN_EVENT_STATUS);
     ASSERT_TRUE(driver.WaitIdle());
     ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort& u) {
-        return !errorReports.empty() && Requests(20, 10) >= 1 && !u.statusTexts().empty() &&
+        return !ErrorReports().empty() && Requests(20, 10) >= 1 && !u.statusTexts().empty() &&
                u.statusTexts().back() == CanStatusText(1);
     }));
-    EXPECT_THAT(errorReports, ElementsAre(std::pair<std::uint16_t, std::uint8_t>{0x0105, 33}));
+    EXPECT_THAT(ErrorReports(), ElementsAre(std::pair<std::uint16_t, std::uint8_t>{0x0105, 33}));
     ASSERT_TRUE(Passes(3));
     EXPECT_EQ(dispatch.rxQueue.Size(), 1u) << "left for the transfer";
     EXPECT_EQ(guiUpdates, 0);
