@@ -90,7 +90,6 @@ void ChartModel::SetAxis(const ChartAxis& axis) {
     if (!autoY_) {
         // Both limits in one step: no moment with the minimum above the maximum.
         left_ = {axis.min, axis.max};
-        leftFormat_ = axis.format;
         const auto maxText = FormatLimit(axis.format, axis.max);
         const auto minText = FormatLimit(axis.format, axis.min);
         if (maxText && minText) {

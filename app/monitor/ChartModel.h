@@ -74,7 +74,6 @@ public:
     AxisRange Bottom() const { return bottom_; }
     const std::string& Title() const { return title_; }
     const std::string& LeftTitle() const { return leftTitle_; }
-    const std::string& LeftFormat() const { return leftFormat_; }
     const std::string& MaxText() const { return maxText_; }
     const std::string& MinText() const { return minText_; }
 
@@ -89,7 +88,6 @@ private:
     AxisRange bottom_{0, 100};
     std::string title_ = "TChart";
     std::string leftTitle_;
-    std::string leftFormat_ = "###.##";
     std::string maxText_ = "1000";
     std::string minText_ = "0";
 };
