@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "FakeDriver.h"
 #include "RecordingUserPort.h"
+#include "app/buslink/FrameId.h"
 #include "app/monitor/DeviceErrors.h"
 
 namespace tessaline {
@@ -73,6 +75,24 @@ TEST_F(DeviceErrorsTest, ListAllShowsEveryRecordWithItsMaskInHexadecimal) {
 TEST_F(DeviceErrorsTest, NothingActiveShowsNothing) {
     ShowActiveErrors(devices, errors, user);
     EXPECT_THAT(user.Events(), IsEmpty());
+}
+
+TEST_F(DeviceErrorsTest, TurnOnAsksEveryDeviceInTableOrderToReport) {
+    testing::FakeDriver driver("libcorvane.so");
+    ReceiveDispatch dispatch(user);
+    BusLink link(user, dispatch, FAKE_DRIVER_DIR);
+    link.SetConnectionType(2);
+    ASSERT_TRUE(link.ConnectBus());
+    TurnOnErrorReports(link, devices);
+    std::vector<std::uint8_t> asked;
+    for (const CanFrame& f : driver.WrittenFrames()) {
+        EXPECT_EQ(FrameReg(f), 2);
+        EXPECT_EQ(FrameFlags(f), fl::Rtr | fl::R);
+        EXPECT_EQ(FrameSource(f), kPcNode);
+        asked.push_back(FrameDest(f));
+    }
+    EXPECT_THAT(asked, ElementsAre(5, 12, 20));
+    link.DisconnectBus();
 }
 
 }  // namespace
