@@ -10,11 +10,22 @@ namespace tessaline {
 
 Workbench::Workbench(UserPort& user, std::string driverDirectory, Clock& clock)
     : user_(user),
+      clock_(clock),
       dispatch_(user),
       link_(user, dispatch_, std::move(driverDirectory), clock),
-      capture_({user, {link_, dispatch_, buffer_, clock}, devices_, items_, errors_, [this] { ReleaseReferences(); }}) {}
+      capture_({user, {link_, dispatch_, buffer_, clock}, devices_, items_, errors_, [this] { ReleaseReferences(); }}),
+      busLoad_(clock.Now()),
+      worker_({user, dispatch_, link_, watch_, clock},
+              {[this](std::optional<std::string> editText) { GuiUpdate(std::move(editText)); },
+               [this](std::vector<DeviceErrorReport> reports) {
+                   std::lock_guard lock(errorInboxLock_);
+                   errorInbox_.insert(errorInbox_.end(), reports.begin(), reports.end());
+               }}) {}
 
-Workbench::~Workbench() { dispatch_.DetachFilter(); }
+Workbench::~Workbench() {
+    worker_.Stop();
+    dispatch_.DetachFilter();
+}
 
 bool Workbench::Connect() {
     if (!link_.ConnectBus()) {
@@ -30,7 +41,7 @@ bool Workbench::Connect() {
 void Workbench::Disconnect() {
     if (!Connected()) return;
     StopListening(currentItem_);
-    ClearWatch();
+    ShowWatch(false);
     SwitchErrorReportsOff();
     link_.DisconnectBus();
     announceConnected_ = false;
@@ -56,10 +67,15 @@ void Workbench::Tick() {
         announceConnected_ = false;
         user_.AddEvent(kEventSuccess, kSourceUser, "Connected");
     }
-    if (lastPhase_ == Phase::Reading && phase != Phase::Reading && Connected()) {
+    // A load ends with a new tree and a reading with the current item: either way
+    // browsing (the current item and the watch list) takes the receive path back.
+    const bool resting = phase == Phase::Hidden || phase == Phase::Choosing;
+    const bool ended = (lastPhase_ == Phase::Reading || lastPhase_ == Phase::Loading) && resting;
+    if (ended && Connected()) {
         dispatch_.SetReceiveMode(ReceiveMode::Browsing, currentItem_, &watch_);
     }
     lastPhase_ = phase;
+    ReportDeviceErrors();
 }
 
 void Workbench::WaitForWork(std::chrono::milliseconds timeout) {
@@ -84,9 +100,11 @@ void Workbench::WaitForWork(std::chrono::milliseconds timeout) {
 void Workbench::SelectItem(MenuItemType* item) {
     if (Connected()) StopListening(currentItem_);
     currentItem_ = item;
+    worker_.SetCurrentItem(item);
     if (item == nullptr || !Connected()) return;
     dispatch_.SetReceiveMode(ReceiveMode::Browsing, item, &watch_);
     StartListening(*item);
+    liveEdit_ = true;
 }
 
 void Workbench::WriteValue(MenuItemType& item, TaggedValue value, bool program) {
@@ -104,19 +122,16 @@ ReceiveCounters Workbench::Counters() {
 }
 
 void Workbench::ReleaseReferences() {
+    ClearWatch();
     currentItem_ = nullptr;
+    worker_.SetCurrentItem(nullptr);
+    worker_.WaitForRecords();
     dispatch_.DetachFilter();
 }
 
 void Workbench::SwitchErrorReportsOff() {
     for (const DeviceEntry& device : devices_) {
         link_.SendFrame(kWorkbenchPriority, device.id, kPcNode, reg::Errors, fl::Rtr);
-    }
-}
-
-void Workbench::ClearWatch() {
-    for (MenuItemType* item : watch_.TakeAll()) {
-        if (item->watchMode == kWatchInsert) StopListening(item);
     }
 }
 

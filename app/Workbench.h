@@ -4,11 +4,19 @@
 // calls to drive every timer-driven procedure. Every verb returns within a few
 // milliseconds; downloads run on their worker while Tick keeps being called.
 // All verbs and views belong to one thread, the GUI thread of a window.
+//
+// The watch worker runs from construction to destruction and reaches that thread
+// through UserPort::RunOnGuiThread; the destructor waits for it, so the port must
+// let such a call return (run or dropped) once the window is closing.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Clock.h"
@@ -20,7 +28,11 @@
 #include "app/buslink/TransferBuffer.h"
 #include "app/menus/DeviceTable.h"
 #include "app/menus/MenuCapture.h"
+#include "app/monitor/BrowserTread.h"
+#include "app/monitor/BusLoadMeter.h"
+#include "app/monitor/ChartModel.h"
 #include "app/monitor/WatchList.h"
+#include "app/monitor/WatchMenu.h"
 
 namespace tessaline {
 
@@ -32,6 +44,14 @@ struct ReceiveCounters {
     bool driverQueueOverrun = false;      // the driver said its own queue dropped frames
 
     std::uint64_t Dropped() const { return rxQueueDropped + errorQueueDropped; }
+};
+
+// One row of the watch view as the grid shows it.
+struct WatchRowView {
+    std::string name;
+    std::string value;
+    std::string id;    // "deviceName:deviceId shortName"
+    std::string time;  // arrival of the value shown, empty until one arrives
 };
 
 class Workbench {
@@ -65,7 +85,8 @@ public:
     // Reads every readable item once; false with no items or while busy. Browsing
     // of the current item resumes when it ends.
     bool ReadAllRegisters() { return capture_.StartReadAll(); }
-    // The 100 ms timer of every procedure.
+    // The 100 ms timer of every procedure; it also reports the device errors that
+    // arrived since the last tick.
     void Tick();
     // For a loop without a window: returns once Tick has something to do (frames
     // the procedure waits for arrived, a download ended) or after timeout.
@@ -84,6 +105,50 @@ public:
     void StartListening(MenuItemType& item);
     void StopListening(MenuItemType* item);
 
+    // --- watch view, watch log, chart and device errors
+    // Adds the item of the selected tree node (nullopt: none selected) as the last
+    // row, in mode kWatchInsert, kWatchListen or kWatchPoll. Refused with an error
+    // box when 8 rows exist or the node is a menu (it has children, or its item is a
+    // group header); false then, and when no node is selected or the view is not active.
+    bool AddWatch(std::uint8_t mode, std::optional<std::int32_t> treeIndex, bool nodeHasChildren);
+    // row: the grid's row, 1 for the first entry. Nothing for a row without an entry.
+    void DeleteWatch(int row);
+    // "Selected to Chart": the row changes places with row 1, which the chart follows.
+    void MoveToTop(int row);
+    // The "Show" check mark; unchecking ends logging and empties the watch list.
+    void ShowWatch(bool checked);
+    bool WatchShown() const { return watchShown_; }
+    WatchMenuState WatchMenu() const { return UpdateWatchMenu(Connected(), watchShown_, watch_.Size()); }
+    // The grid's rows as last drawn and updated; empty while the view is not shown.
+    const std::vector<WatchRowView>& WatchRows() const { return watchRows_; }
+    // "Log to file": creates path anew; false (the reason shown) when it cannot.
+    bool StartLog(const std::string& path);
+    void StopLog();
+    bool Logging() const;
+    // Records per minute, 0 for no limit.
+    void SetMaxLogRate(int recordsPerMinute);
+    // While live edit is on, values arriving for the current item become the edit
+    // text; SelectItem turns it on while connected, the window off when the user types.
+    void SetLiveEdit(bool on) { liveEdit_ = on; }
+    bool LiveEdit() const { return liveEdit_; }
+    // The value text for the value editor that arrived since the last call, if any.
+    std::optional<std::string> TakeEditText() { return std::exchange(editText_, std::nullopt); }
+    // " CAN load:Nmsg/sec", for the status bar's second panel.
+    std::string BusLoadText() const { return busLoad_.Text(); }
+    // The chart window's data; its controls act on it directly.
+    ChartModel& Chart() { return chart_; }
+    // Samples reach the chart only while it is visible; showing it sets it up.
+    void SetChartVisible(bool visible);
+    // Sets the chart up for row 1 while the chart is visible, the view shown and a row exists.
+    void ChartSetup();
+    // Called on this thread after each update of the rows, the edit text, the bus
+    // load or the chart, so that a window redraws at once.
+    void OnMonitorUpdate(std::function<void()> listener) { monitorListener_ = std::move(listener); }
+    // The "Errors" menu.
+    void TurnOnErrorReports();
+    void ShowActiveErrors();
+    void ListAllErrors();
+
     // --- views
     const DeviceTable& Devices() const { return devices_; }
     const ItemList& Items() const { return items_; }
@@ -98,8 +163,12 @@ private:
     void ReleaseReferences();
     void SwitchErrorReportsOff();
     void ClearWatch();
+    void RedrawWatchRows();
+    void GuiUpdate(std::optional<std::string> editText);
+    void ReportDeviceErrors();
 
     UserPort& user_;
+    Clock& clock_;
     ReceiveDispatch dispatch_;
     TransferBuffer buffer_;
     DeviceTable devices_;
@@ -114,6 +183,24 @@ private:
     MenuCapture capture_;
     bool announceConnected_ = false;
     Phase lastPhase_ = Phase::Hidden;
+
+    // The watch view's side on this thread.
+    bool watchShown_ = false;
+    bool liveEdit_ = false;
+    bool chartVisible_ = false;
+    std::vector<WatchRowView> watchRows_;
+    std::optional<std::string> editText_;
+    BusLoadMeter busLoad_;
+    ChartModel chart_;
+    Clock::TimePoint watchStart_{};
+    std::function<void()> monitorListener_;
+    // Device error reports the worker handed over, for Tick: a window's timer and a
+    // tool's loop both run it on the thread that owns the device and error tables,
+    // whatever their user port does with RunOnGuiThread.
+    std::mutex errorInboxLock_;
+    std::vector<DeviceErrorReport> errorInbox_;
+    // Last: stopped before anything it works on goes.
+    BrowserTread worker_;
 };
 
 }  // namespace tessaline

@@ -1,14 +1,20 @@
-// The registers under watch: at most eight references into the ItemList.
+// The registers under watch: at most eight references into the ItemList, one row of
+// the watch view each, with what moves with the rows (their new texts and pending
+// log fields), the chart's sample buffer and the watch log. One lock guards it all:
+// the receive drain takes it to filter, the watch worker while it matches one frame
+// or polls, the GUI thread while it changes the rows.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "app/MenuItemType.h"
 #include "app/buslink/FrameInterest.h"
+#include "app/monitor/WatchLog.h"
+#include "app/monitor/WatchRow.h"
 
 namespace tessaline {
 
@@ -20,43 +26,57 @@ inline constexpr std::uint8_t kWatchPoll = 2;    // asked for again and again
 class WatchList final : public FrameInterest {
 public:
     static constexpr std::size_t kCapacity = 8;
+    // Samples of row 1 that wait for the chart; later ones are dropped until it takes them.
+    static constexpr std::size_t kSampleCapacity = 1000;
 
-    // Returns false when the list is full.
+    struct Guarded {
+        std::vector<WatchRow> rows;  // row r of the view is rows[r - 1]
+        std::vector<double> samples;
+        WatchLog log;
+    };
+
+    // Runs f(Guarded&) with the list locked; f must not take another shared lock,
+    // send frames or wait for the GUI thread.
+    template <typename F>
+    auto Locked(F&& f) {
+        std::lock_guard lock(lock_);
+        return f(g_);
+    }
+    template <typename F>
+    auto Locked(F&& f) const {
+        std::lock_guard lock(lock_);
+        return f(static_cast<const Guarded&>(g_));
+    }
+
+    // Appends a row for item; false when the list is full.
     bool Add(MenuItemType* item) {
-        std::lock_guard lock(lock_);
-        if (count_ == kCapacity) return false;
-        items_[count_++] = item;
-        return true;
+        return Locked([&](Guarded& g) {
+            if (g.rows.size() == kCapacity) return false;
+            g.rows.emplace_back(item);
+            return true;
+        });
     }
 
-    // Calls visit(MenuItemType&) for every entry with the list locked; visit must
-    // not take another shared lock.
-    template <typename Visit>
-    void ForEach(Visit&& visit) const {
-        std::lock_guard lock(lock_);
-        for (std::size_t i = 0; i < count_; ++i) visit(*items_[i]);
+    std::size_t Size() const {
+        return Locked([](const Guarded& g) { return g.rows.size(); });
     }
 
-    // Empties the list; returns what it held, in order.
-    std::vector<MenuItemType*> TakeAll() {
-        std::lock_guard lock(lock_);
-        std::vector<MenuItemType*> taken(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(count_));
-        count_ = 0;
-        return taken;
+    // Empties the list; returns the rows it held, in order.
+    std::vector<WatchRow> TakeAll() {
+        return Locked([](Guarded& g) { return std::exchange(g.rows, {}); });
     }
 
     bool Wants(const CanFrame& frame) const override {
         std::lock_guard lock(lock_);
-        for (std::size_t i = 0; i < count_; ++i) {
-            if (FrameConcernsItem(frame, *items_[i])) return true;
+        for (const WatchRow& row : g_.rows) {
+            if (FrameConcernsItem(frame, *row.item)) return true;
         }
         return false;
     }
 
 private:
     mutable std::mutex lock_;
-    std::array<MenuItemType*, kCapacity> items_{};
-    std::size_t count_ = 0;
+    Guarded g_;
 };
 
 }  // namespace tessaline

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "BenchSession.h"
@@ -30,6 +31,8 @@ protected:
         ASSERT_FALSE(error) << *error;
         workbench.SetConnectionType(2);
     }
+    // The worker may wait for a GUI call that nobody runs any more.
+    void TearDown() override { user.BeginShutdown(); }
 
     // Ticks as a tool's loop does until the procedure rests (Hidden or Choosing).
     void RunUntilRest() {
@@ -58,6 +61,18 @@ protected:
         throw std::runtime_error("no such item");
     }
 
+    // Tree positions as a window's tree gives them: the ItemList's order, from 1.
+    void NumberTree() {
+        std::int32_t index = 0;
+        for (const auto& item : workbench.Items()) item->treeIndex = ++index;
+    }
+
+    // Runs GUI calls until pred() holds on this thread.
+    template <typename Pred>
+    bool Until(Pred pred, std::chrono::milliseconds timeout = 10s) {
+        return user.WaitFor([&](const RecordingUserPort&) { return pred(); }, timeout);
+    }
+
     template <typename F>
     auto OnBus(F&& f) {
         return session.OnBus(std::forward<F>(f));
@@ -70,7 +85,12 @@ protected:
 
 TEST_F(WorkbenchOnBench, ConnectScansLoadsReadsAndDisconnectKeepsTheTree) {
     ConnectAndLoadAll();
-    EXPECT_THAT(user.Events(), ElementsAre(EventRow{0, 255, "Connected"})) << "after the scan, before any load";
+    // The devices' own error rows (the valve starts with one) come from their addresses.
+    std::vector<EventRow> workbenchRows;
+    for (const EventRow& row : user.Events()) {
+        if (row.source == kSourceUser) workbenchRows.push_back(row);
+    }
+    EXPECT_THAT(workbenchRows, ElementsAre(EventRow{0, 255, "Connected"})) << "after the scan, before any load";
     EXPECT_GE(workbench.Items().size(), 150u);
     EXPECT_EQ(workbench.Capture().CurrentNode(), kNoNode);
 
@@ -169,6 +189,116 @@ TEST_F(WorkbenchOnBench, TheTimerKeepsTickingWhileAMenuDownloads) {
     EXPECT_EQ(workbench.CurrentPhase(), Workbench::Phase::Loading) << "the download was still running";
     EXPECT_EQ(workbench.Capture().Status(), "Getting menu file(s) for ID:5");
     EXPECT_LT(longest, 50ms) << "no tick more than about 150 ms after the one before";
+}
+
+// The watch view as a window shows it: rows streaming in insert and poll mode, a
+// listen row that fills only once someone asks, the refusals, the edit text and the
+// bus load, all through the GUI calls of the worker.
+TEST_F(WorkbenchOnBench, WatchRowsFillInTheirModesAndRefusalsAreShown) {
+    ConnectAndLoadAll();
+    NumberTree();
+    workbench.ShowWatch(true);
+    MenuItemType& speed = Item(5, 8);
+    MenuItemType& temperature = Item(12, 8);
+    MenuItemType& position = Item(20, 8);
+    ASSERT_TRUE(workbench.AddWatch(kWatchInsert, speed.treeIndex, false));
+    ASSERT_TRUE(workbench.AddWatch(kWatchListen, temperature.treeIndex, false));
+    ASSERT_TRUE(workbench.AddWatch(kWatchPoll, position.treeIndex, false));
+    EXPECT_TRUE(workbench.WatchMenu().hasEntries);
+    const auto rows = [&] { return workbench.WatchRows(); };
+    EXPECT_EQ(rows()[0].id, "PUMP    :5 Speed");
+
+    // Two different arrival times in each streaming row.
+    std::string firstSpeed;
+    std::string firstPosition;
+    ASSERT_TRUE(Until([&] {
+        if (firstSpeed.empty()) firstSpeed = rows()[0].time;
+        if (firstPosition.empty()) firstPosition = rows()[2].time;
+        return !firstSpeed.empty() && !firstPosition.empty() && rows()[0].time != firstSpeed &&
+               rows()[2].time != firstPosition;
+    }));
+    EXPECT_FALSE(rows()[0].value.empty());
+    EXPECT_EQ(rows()[1].time, "") << "nobody asks for the listen row's register";
+    EXPECT_EQ(rows()[1].value, "");
+    EXPECT_GE(position.requestCount.load(), 1);
+
+    workbench.SelectItem(&temperature);
+    ASSERT_TRUE(Until([&] { return !rows()[1].time.empty(); })) << "the current item's values pass by";
+    std::optional<std::string> edit;
+    ASSERT_TRUE(Until([&] { return (edit = workbench.TakeEditText()).has_value(); }));
+    EXPECT_THAT(*edit, ::testing::MatchesRegex("[0-9]+\\.[0-9]{2}"));
+    ASSERT_TRUE(Until([&] { return workbench.BusLoadText() != " CAN load:0msg/sec"; }));
+    EXPECT_THAT(workbench.BusLoadText(), ::testing::MatchesRegex(" CAN load:[1-9][0-9]*msg/sec"));
+
+    const auto header = std::find_if(workbench.Items().begin(), workbench.Items().end(),
+                                     [](const auto& item) { return item->IsGroupHeader(); });
+    EXPECT_FALSE(workbench.AddWatch(kWatchListen, (*header)->treeIndex, false));
+    EXPECT_FALSE(workbench.AddWatch(kWatchListen, speed.treeIndex, true));
+    for (int i = 3; i < 8; ++i) ASSERT_TRUE(workbench.AddWatch(kWatchListen, speed.treeIndex, false));
+    EXPECT_FALSE(workbench.AddWatch(kWatchListen, speed.treeIndex, false));
+    EXPECT_THAT(user.Errors(), ElementsAre("This is menu item. You can not watch it.",
+                                           "This is menu item. You can not watch it.",
+                                           "Maximum 8 registers can be watched at a time!"));
+    EXPECT_EQ(workbench.WatchRows().size(), 8u);
+
+    workbench.DeleteWatch(1);
+    EXPECT_EQ(rows()[0].name, temperature.name);
+    ASSERT_TRUE(Until([&] {
+        return OnBus([](bench::VirtualBus& bus) { return bus.DeviceAt(5)->Listeners(8).empty(); });
+    })) << "the insert row takes its listening back, though later rows made the record listen";
+    // The scratch folder of the session is the current directory.
+    ASSERT_TRUE(workbench.StartLog("watch.asc"));
+    std::string line;
+    ASSERT_TRUE(Until([&] {
+        std::ifstream log("watch.asc");
+        return std::getline(log, line) && !line.empty();
+    }));
+    EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 2 * 7) << line;
+    EXPECT_EQ(line.back(), '\r') << "lines end with CR LF";
+    workbench.ShowWatch(false);
+    EXPECT_FALSE(workbench.Logging());
+    EXPECT_TRUE(workbench.WatchRows().empty());
+    EXPECT_FALSE(workbench.WatchMenu().active);
+}
+
+// Row 1 feeds the chart while it is visible; "Selected to Chart" moves another row
+// up and sets the chart up for it.
+TEST_F(WorkbenchOnBench, RowOneFeedsTheVisibleChart) {
+    ConnectAndLoadAll();
+    NumberTree();
+    workbench.ShowWatch(true);
+    MenuItemType& speed = Item(5, 8);
+    MenuItemType& current = Item(5, 11);  // scaled: "%.2f A"
+    ASSERT_TRUE(workbench.AddWatch(kWatchInsert, speed.treeIndex, false));
+    ASSERT_TRUE(workbench.AddWatch(kWatchInsert, current.treeIndex, false));
+    workbench.SetChartVisible(true);
+    EXPECT_EQ(workbench.Chart().Title(), "PUMP    :5->Motor speed");
+    ASSERT_TRUE(Until([&] { return workbench.Chart().Points().size() >= 3; }));
+    EXPECT_EQ(workbench.Chart().Points()[2].x, 2) << "count mode";
+
+    workbench.MoveToTop(2);
+    EXPECT_EQ(workbench.WatchRows()[0].name, current.name);
+    EXPECT_EQ(workbench.WatchRows()[0].time, "") << "empty until its next value";
+    EXPECT_EQ(workbench.Chart().Title(), "PUMP    :5->Motor->" + current.name);
+    EXPECT_EQ(workbench.Chart().Left().max, 25);
+}
+
+TEST_F(WorkbenchOnBench, ARaisedErrorBitGivesItsNamedRedRow) {
+    ConnectAndLoadAll();
+    const EventRow raised{2, 33, "Bit 2;Load test error bit 2"};
+    OnBus([](bench::VirtualBus& bus) { bus.DeviceAt(33)->RaiseErrors(0x0004); });
+    bool shown = false;
+    for (int tick = 0; tick < 100 && !shown; ++tick) {
+        workbench.Tick();  // the window's timer reports what the worker handed over
+        shown = user.WaitFor(
+            [&](const RecordingUserPort& u) {
+                return std::find(u.events().begin(), u.events().end(), raised) != u.events().end();
+            },
+            100ms);
+    }
+    ASSERT_TRUE(shown);
+    workbench.ListAllErrors();
+    EXPECT_THAT(user.Events(), ::testing::Contains(EventRow{0, 33, "Bit 2;4H;Load test error bit 2"}));
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // A UserPort that records what the core tells the user, for tests. Safe to call
-// from any thread; RunOnGuiThread runs the call at once on the caller's thread.
+// from any thread. The thread that makes the port is the test's GUI thread: a
+// RunOnGuiThread call from another thread waits until that thread runs it in
+// WaitFor or Pump, or is dropped once BeginShutdown has been called.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/UserPort.h"
@@ -49,7 +54,43 @@ public:
     void EchoFrame(const CanFrame& frame, FrameDirection direction) override {
         Append([&] { echoes_.push_back({frame, direction}); });
     }
-    void RunOnGuiThread(const std::function<void()>& call) override { call(); }
+    ~RecordingUserPort() override { BeginShutdown(); }
+
+    void RunOnGuiThread(const std::function<void()>& call) override {
+        if (std::this_thread::get_id() == guiThread_) {
+            call();
+            return;
+        }
+        std::unique_lock lock(lock_);
+        if (shuttingDown_) return;
+        bool done = false;
+        guiCalls_.push_back({&call, &done});
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return done || shuttingDown_; });
+    }
+
+    // Runs the GUI calls waiting now; on the GUI thread only.
+    void Pump() {
+        std::unique_lock lock(lock_);
+        RunGuiCalls(lock);
+    }
+
+    // Waits until a GUI call waits to be run, without running it; false on timeout.
+    bool WaitForGuiCall(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        std::unique_lock lock(lock_);
+        return changed_.wait_for(lock, timeout, [&] { return !guiCalls_.empty(); });
+    }
+
+    // Drops waiting GUI calls now and later, so that a worker is never held up by a
+    // test that ends: call it before the workers are stopped.
+    void BeginShutdown() {
+        {
+            std::lock_guard lock(lock_);
+            shuttingDown_ = true;
+            guiCalls_.clear();
+        }
+        changed_.notify_all();
+    }
 
     std::vector<EventRow> Events() const { return Copy(events_); }
     std::vector<std::string> StatusTexts() const { return Copy(statusTexts_); }
@@ -58,19 +99,48 @@ public:
     // Events, status texts and errors in the order they came: "event: ...", "status: ...", "error: ...".
     std::vector<std::string> Journal() const { return Copy(journal_); }
 
-    // Waits until pred() holds over this port's records, or timeout; true if it held.
+    // Waits until pred(*this) holds, or timeout, running GUI calls meanwhile; true if
+    // it held. On the GUI thread, pred may also look at what those calls change.
     template <typename Pred>
     bool WaitFor(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
         std::unique_lock lock(lock_);
-        return changed_.wait_for(lock, timeout, [&] { return pred(*this); });
+        for (;;) {
+            if (std::this_thread::get_id() == guiThread_) RunGuiCalls(lock);
+            if (pred(*this)) return true;
+            if (!guiCalls_.empty() && std::this_thread::get_id() == guiThread_) continue;
+            // pred may look at state that changes without telling this port (a worker,
+            // the bench), so it is also checked every few milliseconds.
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) return pred(*this);
+            changed_.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(2)));
+        }
     }
 
     // Unlocked views for use inside WaitFor predicates only.
     const std::vector<EventRow>& events() const { return events_; }
+    const std::vector<std::string>& statusTexts() const { return statusTexts_; }
     const std::vector<std::string>& errors() const { return errors_; }
     const std::vector<EchoedFrame>& echoes() const { return echoes_; }
 
 private:
+    struct GuiCall {
+        const std::function<void()>* call;
+        bool* done;
+    };
+
+    void RunGuiCalls(std::unique_lock<std::mutex>& lock) {
+        while (!guiCalls_.empty()) {
+            const GuiCall next = guiCalls_.front();
+            guiCalls_.pop_front();
+            lock.unlock();
+            (*next.call)();
+            lock.lock();
+            *next.done = true;
+            changed_.notify_all();
+        }
+    }
+
     template <typename F>
     void Append(F&& f) {
         {
@@ -85,8 +155,11 @@ private:
         return v;
     }
 
+    const std::thread::id guiThread_ = std::this_thread::get_id();
     mutable std::mutex lock_;
     std::condition_variable changed_;
+    std::deque<GuiCall> guiCalls_;
+    bool shuttingDown_ = false;
     std::vector<EventRow> events_;
     std::vector<std::string> statusTexts_;
     std::vector<std::string> errors_;

@@ -1,0 +1,132 @@
+#include "app/monitor/BrowserTread.h"
+
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "app/buslink/FrameId.h"
+#include "app/menus/AnswerMatches.h"
+#include "app/menus/RegisterAccess.h"
+#include "app/menus/ValueConvert.h"
+#include "app/menus/ValueText.h"
+#include "app/monitor/TimeOfDay.h"
+
+namespace tessaline {
+
+namespace {
+
+// MenuItemType::lastTime is a time in days.
+double Days(Clock::TimePoint t) { return std::chrono::duration<double, std::ratio<86400>>(t.time_since_epoch()).count(); }
+
+}  // namespace
+
+BrowserTread::BrowserTread(Shared shared, GuiCalls gui) : s_(shared), gui_(std::move(gui)) {
+    thread_ = std::thread([this] { Run(); });
+}
+
+void BrowserTread::Stop() {
+    stop_.store(true);
+    if (!thread_.joinable()) return;
+    thread_.join();
+}
+
+void BrowserTread::SetCurrentItem(MenuItemType* item) {
+    std::lock_guard lock(recordsLock_);
+    current_ = item;
+}
+
+void BrowserTread::Run() {
+    pthread_setname_np(pthread_self(), "BrowserTread");
+    // One step below normal: the GUI and the driver's receive thread come first.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 1);
+    while (!stop_.load()) {
+        Pass();
+        passes_.fetch_add(1, std::memory_order_acq_rel);
+    }
+}
+
+void BrowserTread::Pass() {
+    s_.dispatch.canMsg.Wait(kWait);
+    if (s_.dispatch.canStatus.TryTake()) s_.link.ShowBusStatus();
+    HandOverErrorReports();
+    if (s_.dispatch.Mode() == ReceiveMode::Browsing) Browse();
+    Poll();
+}
+
+void BrowserTread::HandOverErrorReports() {
+    std::vector<DeviceErrorReport> reports;
+    s_.dispatch.errorQueue.TakeAll([&](const CanFrame& f) {
+        // Bytes beyond the frame's length are not the device's: they count as 0.
+        const std::uint16_t low = f.Dlc > 0 ? f.Data[0] : 0;
+        const std::uint16_t high = f.Dlc > 1 ? f.Data[1] : 0;
+        reports.push_back({static_cast<std::uint16_t>(low | high << 8), FrameSource(f)});
+    });
+    if (!reports.empty()) gui_.handOverErrors(std::move(reports));
+}
+
+void BrowserTread::Browse() {
+    std::vector<std::string> logFailures;
+    {
+        std::lock_guard records(recordsLock_);
+        s_.dispatch.rxQueue.TakeAll([&](const CanFrame& frame) { MatchFrame(frame, logFailures); });
+    }
+    for (const std::string& failure : logFailures) s_.user.AddEvent(kEventError, kSourceUser, failure);
+
+    const auto now = s_.clock.Now();
+    if (lastGuiUpdate_ && now - *lastGuiUpdate_ <= kGuiInterval) return;
+    if (stop_.load()) return;
+    std::optional<std::string> editText = std::exchange(pendingEdit_, std::nullopt);
+    s_.user.RunOnGuiThread([&] { gui_.update(std::move(editText)); });
+    lastGuiUpdate_ = now;
+}
+
+void BrowserTread::MatchFrame(const CanFrame& frame, std::vector<std::string>& logFailures) {
+    if (current_ != nullptr && AnswerMatches(current_, frame, kAnyNode)) {
+        pendingEdit_ = ValueText(*current_, current_->Value());
+    }
+    std::optional<Clock::TimePoint> now;
+    std::string timeText;
+    s_.watch.Locked([&](WatchList::Guarded& g) {
+        for (std::size_t i = 0; i < g.rows.size(); ++i) {
+            MenuItemType& item = *g.rows[i].item;
+            if (!AnswerMatches(&item, frame, kAnyNode)) continue;
+            if (!now) {
+                now = s_.clock.Now();
+                timeText = LocalTimeOfDayText();
+            }
+            const TaggedValue value = item.Value();
+            if (i == 0 && item.displayKind != DisplayKind::Text && IsNumber(value) &&
+                g.samples.size() < WatchList::kSampleCapacity) {
+                g.samples.push_back(ToReal(value) / (item.scale == 0 ? 1 : item.scale));
+            }
+            g.rows[i].valueText = ValueText(item, value);
+            item.lastTime = Days(*now);
+            if (g.log.Active()) {
+                if (auto failure = g.log.Step(g.rows, i, timeText, g.rows[i].valueText, *now)) {
+                    logFailures.push_back(std::move(*failure));
+                }
+            }
+            g.rows[i].timeText = timeText;
+        }
+    });
+}
+
+void BrowserTread::Poll() {
+    std::lock_guard records(recordsLock_);
+    const double now = Days(s_.clock.Now());
+    constexpr double kIntervalDays = std::chrono::duration<double, std::ratio<86400>>(kPollInterval).count();
+    std::vector<MenuItemType*> due;
+    s_.watch.Locked([&](WatchList::Guarded& g) {
+        for (WatchRow& row : g.rows) {
+            MenuItemType& item = *row.item;
+            if (item.watchMode != kWatchPoll || now - item.lastTime <= kIntervalDays) continue;
+            item.lastTime = now;
+            due.push_back(&item);
+        }
+    });
+    for (MenuItemType* item : due) StartListening(s_.link, *item);
+}
+
+}  // namespace tessaline

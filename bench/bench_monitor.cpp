@@ -1,0 +1,353 @@
+// Load run of the watch worker: how much traffic the core's receive path and watch
+// worker handle while eight rows are watched, and what it costs.
+//
+//   bench_monitor [--seconds N]   (default 10; 60 for the long run)
+//
+// 1. The virtual bench through libcorvane.so, with the load-test device sending
+//    each of eight watched registers as fast as the link carries them.
+// 2. A synthetic flood injected below the driver (the scripted test driver's
+//    receive thread) at the bus maximum, about 7,600 frames/s, and at ten times it;
+//    one frame in a hundred is a device error report.
+//
+// Each prints frames per second received and handled, frames lost per queue, GUI
+// updates per second, the worker's CPU share and the process's peak memory.
+#include <dirent.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchSession.h"
+#include "FakeDriver.h"
+#include "app/Workbench.h"
+#include "app/buslink/DriverLibrary.h"
+#include "app/buslink/BusFrame.h"
+#include "app/buslink/FrameId.h"
+#include "app/menus/PrintFormat.h"
+#include "app/monitor/BrowserTread.h"
+
+namespace {
+
+using namespace tessaline;
+using Steady = std::chrono::steady_clock;
+
+// The GUI thread of this program is main(): calls from other threads wait in a
+// queue until main serves them, as a window's event loop would.
+class LoopUserPort : public UserPort {
+public:
+    void AddEvent(std::uint8_t status, std::uint8_t, const std::string& text) override {
+        if (status == kEventError) std::fprintf(stderr, "  event: %s\n", text.c_str());
+    }
+    void SetStatusText(const std::string&) override {}
+    void ShowError(const std::string& text) override { std::fprintf(stderr, "  error: %s\n", text.c_str()); }
+    void EchoFrame(const CanFrame&, FrameDirection) override {}
+    void RunOnGuiThread(const std::function<void()>& call) override {
+        if (std::this_thread::get_id() == gui_) {
+            call();
+            return;
+        }
+        std::unique_lock lock(lock_);
+        if (closing_) return;
+        bool done = false;
+        calls_.push_back({&call, &done});
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return done || closing_; });
+    }
+    // Runs waiting calls for up to slice.
+    void Serve(std::chrono::milliseconds slice) {
+        std::unique_lock lock(lock_);
+        changed_.wait_for(lock, slice, [&] { return !calls_.empty(); });
+        while (!calls_.empty()) {
+            const auto next = calls_.front();
+            calls_.pop_front();
+            lock.unlock();
+            (*next.first)();
+            lock.lock();
+            *next.second = true;
+            changed_.notify_all();
+        }
+    }
+    void Close() {
+        std::lock_guard lock(lock_);
+        closing_ = true;
+        calls_.clear();
+        changed_.notify_all();
+    }
+
+private:
+    const std::thread::id gui_ = std::this_thread::get_id();
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<std::pair<const std::function<void()>*, bool*>> calls_;
+    bool closing_ = false;
+};
+
+// CPU seconds of the thread named BrowserTread (user + system).
+double WorkerCpuSeconds() {
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return 0;
+    double seconds = 0;
+    while (const dirent* entry = readdir(tasks)) {
+        const std::string dir = std::string("/proc/self/task/") + entry->d_name;
+        std::ifstream comm(dir + "/comm");
+        std::string name;
+        if (!std::getline(comm, name) || name != "BrowserTread") continue;
+        std::ifstream stat(dir + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        unsigned long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14) utime = std::stoul(field);
+            if (i == 15) stime = std::stoul(field);
+        }
+        seconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    closedir(tasks);
+    return seconds;
+}
+
+// kB of the process's peak resident set (VmHWM) or current one (VmRSS).
+long MemoryKb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key) + 1);
+    }
+    return -1;
+}
+
+struct Run {
+    const char* name;
+    const char* handledWhat;
+    double seconds = 0;
+    std::uint64_t received = 0;
+    std::uint64_t handled = 0;
+    long long backlog = -1;  // frames still in RxQueue once the flood is over; -1: not measured
+    std::uint64_t rxDropped = 0;
+    std::uint64_t errorDropped = 0;
+    int guiUpdates = 0;
+    double workerCpu = 0;
+    long peakAt10s = -1;
+    long peakAtEnd = -1;
+    long rssAtEnd = -1;
+};
+
+void Print(const Run& r) {
+    std::printf("%s\n", r.name);
+    std::printf("  frames received      %10.0f /s\n", static_cast<double>(r.received) / r.seconds);
+    std::printf("  %-20s %10.0f /s\n", r.handledWhat, static_cast<double>(r.handled) / r.seconds);
+    if (r.backlog >= 0) std::printf("  left in RxQueue      %10lld (after the flood)\n", r.backlog);
+    std::printf("  lost in RxQueue      %10llu\n", static_cast<unsigned long long>(r.rxDropped));
+    std::printf("  lost in ErrorQueue   %10llu\n", static_cast<unsigned long long>(r.errorDropped));
+    std::printf("  GUI updates          %10.1f /s\n", r.guiUpdates / r.seconds);
+    std::printf("  worker CPU share     %10.1f %%\n", 100 * r.workerCpu / r.seconds);
+    std::printf("  peak memory at 10 s  %10ld kB\n", r.peakAt10s);
+    std::printf("  peak memory at end   %10ld kB (%.0f s), resident now %ld kB\n", r.peakAtEnd, r.seconds, r.rssAtEnd);
+}
+
+// Serves the GUI thread for seconds, calling tick every 100 ms; notes memory at 10 s.
+void Serve(LoopUserPort& port, double seconds, Run& run, const std::function<void()>& tick) {
+    const auto start = Steady::now();
+    auto nextTick = start;
+    const double cpuBefore = WorkerCpuSeconds();
+    for (;;) {
+        const double elapsed = std::chrono::duration<double>(Steady::now() - start).count();
+        if (elapsed >= seconds) break;
+        if (run.peakAt10s < 0 && elapsed >= 10) run.peakAt10s = MemoryKb("VmHWM:");
+        port.Serve(std::chrono::milliseconds(5));
+        if (Steady::now() >= nextTick) {
+            if (tick) tick();
+            nextTick += std::chrono::milliseconds(100);
+        }
+    }
+    run.seconds = std::chrono::duration<double>(Steady::now() - start).count();
+    run.workerCpu = WorkerCpuSeconds() - cpuBefore;
+    run.peakAtEnd = MemoryKb("VmHWM:");
+    run.rssAtEnd = MemoryKb("VmRSS:");
+    if (run.peakAt10s < 0) run.peakAt10s = run.peakAtEnd;
+}
+
+bool BenchRun(double seconds) {
+    // The load-test device sends a listened register every 10 ms, the bench's shortest period.
+    std::ifstream in(std::string(BENCH_DIR) + "/default.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string slow = "\"listenPeriodMs\": 50,";
+    const auto at = text.find(slow);
+    if (at == std::string::npos) return false;
+    text.replace(at, slow.size(), "\"listenPeriodMs\": 10,");
+    const std::string file = "/tmp/tessaline-bench-monitor.json";
+    std::ofstream(file) << text;
+
+    testing::BenchSession session;
+    if (auto error = session.Start(file)) {
+        std::fprintf(stderr, "bench: %s\n", error->c_str());
+        return false;
+    }
+    LoopUserPort port;
+    Run run{"virtual bench, eight watched registers of the load-test device streaming", "row cells updated"};
+    {
+        Workbench workbench(port, ProgramDirectory());
+        workbench.SetConnectionType(2);
+        if (!workbench.Connect()) return false;
+        for (int i = 0; i < 600 && workbench.CurrentPhase() != Workbench::Phase::Choosing; ++i) {
+            workbench.WaitForWork(std::chrono::milliseconds(100));
+            workbench.Tick();
+        }
+        workbench.Load({33});
+        for (int i = 0; i < 600 && workbench.CurrentPhase() != Workbench::Phase::Hidden; ++i) {
+            port.Serve(std::chrono::milliseconds(1));
+            workbench.WaitForWork(std::chrono::milliseconds(100));
+            workbench.Tick();
+        }
+        std::int32_t index = 0;
+        std::vector<std::int32_t> watched;
+        for (const auto& item : workbench.Items()) {
+            item->treeIndex = ++index;
+            if (!item->IsGroupHeader() && watched.size() < WatchList::kCapacity) watched.push_back(index);
+        }
+        workbench.ShowWatch(true);
+        for (const std::int32_t tree : watched) workbench.AddWatch(kWatchInsert, tree, false);
+        std::vector<std::string> times(WatchList::kCapacity);
+        workbench.OnMonitorUpdate([&] {
+            ++run.guiUpdates;
+            const auto& rows = workbench.WatchRows();
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (rows[i].time != times[i]) ++run.handled;
+                times[i] = rows[i].time;
+            }
+        });
+        const auto before = workbench.Counters();
+        Serve(port, seconds, run, [&] { workbench.Tick(); });
+        const auto after = workbench.Counters();
+        run.received = after.received - before.received;
+        run.rxDropped = after.rxQueueDropped;
+        run.errorDropped = after.errorQueueDropped;
+        port.Close();
+    }
+    std::remove(file.c_str());
+    Print(run);
+    return true;
+}
+
+// A u16 value as a device sends it to the workbench.
+CanFrame Frame(std::uint8_t device, std::uint8_t reg, std::uint16_t value) {
+    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8)};
+    return BusFrame(kPcNode, device, reg, 0, bytes, sizeof bytes);
+}
+
+bool FloodRun(double seconds, int framesPerSecond, const char* name) {
+    testing::FakeDriver driver("libcorvane.so");
+    LoopUserPort port;
+    ReceiveDispatch dispatch(port);
+    BusLink link(port, dispatch, FAKE_DRIVER_DIR);
+    link.SetConnectionType(2);
+    if (!link.ConnectBus()) return false;
+
+    std::vector<std::unique_ptr<MenuItemType>> items;
+    WatchList watch;
+    for (std::uint8_t reg = 10; reg < 18; ++reg) {
+        auto item = std::make_unique<MenuItemType>();
+        item->deviceId = 33;
+        item->regId = reg;
+        item->type = DataType::U16;
+        item->printFormat = "%.1f";
+        ParsePrintFormat(*item);
+        item->watchMode = kWatchListen;
+        watch.Add(item.get());
+        items.push_back(std::move(item));
+    }
+    dispatch.SetReceiveMode(ReceiveMode::Browsing, nullptr, &watch);
+
+    Run run{name, "row 1 values taken"};
+    std::uint64_t handled = 0;
+    {
+        BrowserTread worker({port, dispatch, link, watch, SystemClock()},
+                            {[&](std::optional<std::string>) {
+                                 ++run.guiUpdates;
+                                 watch.Locked([&](WatchList::Guarded& g) {
+                                     for (WatchRow& row : g.rows) row.valueText.clear();
+                                     handled += g.samples.size();
+                                     g.samples.clear();
+                                 });
+                             },
+                             [](const std::vector<DeviceErrorReport>&) {}});
+
+        // Paced in 1 ms batches; a frame for another register (filtered out), one
+        // in a hundred an error report, the rest the watched registers in turn.
+        std::atomic<bool> stop{false};
+        std::thread injector([&] {
+            const auto start = Steady::now();
+            std::uint64_t sent = 0;
+            std::vector<CanFrame> batch;
+            for (auto next = start; !stop.load(); next += std::chrono::milliseconds(1)) {
+                std::this_thread::sleep_until(next);  // pacing of the load, not a synchronisation
+                const double due = std::chrono::duration<double>(Steady::now() - start).count() * framesPerSecond;
+                batch.clear();
+                for (; static_cast<double>(sent) < due; ++sent) {
+                    if (sent % 100 == 99) {
+                        batch.push_back(Frame(33, 2, static_cast<std::uint16_t>(sent % 7)));
+                    } else if (sent % 10 == 5) {
+                        batch.push_back(Frame(34, 10, 1));
+                    } else {
+                        batch.push_back(Frame(33, static_cast<std::uint8_t>(10 + sent % 8), static_cast<std::uint16_t>(sent)));
+                    }
+                }
+                if (!batch.empty()) driver.Deliver(batch);
+            }
+        });
+        Serve(port, seconds, run, nullptr);
+        const int updatesInRun = run.guiUpdates;
+        const std::uint64_t handledInRun = handled;
+        stop.store(true);
+        injector.join();
+        driver.WaitIdle();
+        // A few passes more for what the driver still delivered.
+        for (const auto end = Steady::now() + std::chrono::milliseconds(300); Steady::now() < end;) {
+            port.Serve(std::chrono::milliseconds(5));
+        }
+        run.backlog = static_cast<long long>(dispatch.rxQueue.Size());
+        port.Close();
+        run.guiUpdates = updatesInRun;
+        handled = handledInRun;
+    }
+    run.received = dispatch.TotalReceived();
+    run.rxDropped = dispatch.rxQueue.Dropped();
+    run.errorDropped = dispatch.errorQueue.Dropped();
+    dispatch.DetachFilter();
+    link.DisconnectBus();
+    run.handled = handled;
+    Print(run);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = 10;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
+    }
+    if (seconds <= 0) {
+        std::fprintf(stderr, "usage: bench_monitor [--seconds N]\n");
+        return 2;
+    }
+    bool ok = BenchRun(seconds);
+    ok = FloodRun(seconds, 7600, "synthetic flood at the bus maximum, 7,600 frames/s") && ok;
+    ok = FloodRun(seconds, 76000, "synthetic flood at ten times the bus maximum, 76,000 frames/s") && ok;
+    return ok ? 0 : 1;
+}
