@@ -4,20 +4,16 @@
 #include <fstream>
 #include <iterator>
 
+#include "corvane_port_name.h"
+
 namespace corvane {
 
 namespace {
 
-constexpr std::string_view kPortKey = "port=";
+constexpr std::string_view kPortAssignment = "port=";
 constexpr std::string_view kBitRateKey = "baud=";
-constexpr std::string_view kDevicePrefix = "\\\\.\\";
 // Files of this format have always been read in pieces of this many characters.
 constexpr std::size_t kPieceLength = 59;
-
-std::string PortValue(std::string_view value) {
-    if (value.starts_with(kDevicePrefix)) value.remove_prefix(kDevicePrefix.size());
-    return std::string(value);
-}
 
 void ParseBitRate(std::string_view value, std::uint32_t& bitRate) {
     const auto digits = value.find_first_not_of(" \t");
@@ -32,9 +28,9 @@ void ParseBitRate(std::string_view value, std::uint32_t& bitRate) {
 void ApplyLine(std::string_view line, CorvaneSettings& settings) {
     for (std::size_t offset = 0; offset < line.size(); offset += kPieceLength) {
         const std::string_view piece = line.substr(offset, kPieceLength);
-        if (piece.starts_with(kPortKey)) {
+        if (piece.starts_with(kPortAssignment)) {
             // Device paths are longer than a piece: the value runs to the end of the line.
-            settings.port = PortValue(line.substr(offset + kPortKey.size()));
+            settings.port = std::string(PortWithoutDevicePrefix(line.substr(offset + kPortAssignment.size())));
             return;
         }
         if (piece.starts_with(kBitRateKey)) ParseBitRate(piece.substr(kBitRateKey.size()), settings.bitRate);

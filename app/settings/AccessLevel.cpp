@@ -1,0 +1,49 @@
+#include "app/settings/AccessLevel.h"
+
+#include <algorithm>
+
+namespace tessaline {
+
+namespace {
+
+constexpr std::string_view kServicePassword = "PRv53wd";
+constexpr std::string_view kAdvancedPassword = "eBxq41u";
+
+}  // namespace
+
+AccessLevel MaxAccessLevel(std::string_view storedPassword) {
+    if (storedPassword == kAdvancedPassword) return AccessLevel::Advanced;
+    if (storedPassword == kServicePassword) return AccessLevel::Service;
+    return AccessLevel::User;
+}
+
+std::string_view AccessLevelCaption(AccessLevel level) {
+    switch (level) {
+        case AccessLevel::User: return "Tessaline. User mode.";
+        case AccessLevel::Service: return "Tessaline. Service mode.";
+        case AccessLevel::Advanced: return "Tessaline. Advanced mode.";
+    }
+    return "Tessaline";
+}
+
+AccessMenuState AccessMenuStateFor(AccessLevel level, bool connected) {
+    const bool advanced = level == AccessLevel::Advanced;
+    return {advanced, advanced, level != AccessLevel::User && connected};
+}
+
+AccessControl::AccessControl(std::string storedPassword) : storedPassword_(std::move(storedPassword)) {}
+
+bool AccessControl::RequestAccessLevel(int level) {
+    // A level below User read from a damaged file would have no visibility mask at all.
+    const auto granted = static_cast<AccessLevel>(std::clamp(level, 0, static_cast<int>(MaxLevel())));
+    if (granted == level_) return false;
+    level_ = granted;
+    return true;
+}
+
+bool AccessControl::EnterPassword(std::string password) {
+    storedPassword_ = std::move(password);
+    return RequestAccessLevel(static_cast<int>(level_));
+}
+
+}  // namespace tessaline

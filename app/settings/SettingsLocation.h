@@ -1,0 +1,33 @@
+// Where tessaline.ini and CORVANE.INI live: beside the program when its folder is
+// writable (an unpacked copy keeps its settings with it), otherwise in the user's
+// configuration folder.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tessaline {
+
+inline constexpr const char* kSettingsFileName = "tessaline.ini";
+inline constexpr const char* kCorvaneFileName = "CORVANE.INI";
+
+struct ConfigEnvironment {
+    std::optional<std::string> xdgConfigHome;
+    std::optional<std::string> home;
+};
+
+// The choice itself: the program folder when writable; else $XDG_CONFIG_HOME/tessaline
+// when that is an absolute path, else $HOME/.config/tessaline; the program folder
+// when neither is known.
+std::filesystem::path ChooseSettingsFolder(const std::filesystem::path& programFolder, bool programFolderWritable,
+                                           const ConfigEnvironment& environment);
+
+// The folder of the running program file.
+std::filesystem::path ProgramFolder();
+
+// ChooseSettingsFolder for this process and its environment; the folder is created
+// when it does not exist yet.
+std::filesystem::path LocateSettingsFolder();
+
+}  // namespace tessaline

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/settings/AccessLevel.h"
+#include "app/settings/Settings.h"
+#include "corvane_settings.h"
+#include "tests/drivers/temp_work_dir.h"
+
+namespace tessaline {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LoadSettings, AMissingFileOrKeyOrNumberGivesTheDefaults) {
+    testing::TempWorkDir dir;
+    for (const std::string& text : {std::string(), std::string("[WindowPosition]\nTop=abc\nLeft=\nWidth=12x\n")}) {
+        dir.WriteFile("tessaline.ini", text);
+        const Settings s = LoadSettings(dir.path() / (text.empty() ? "missing.ini" : "tessaline.ini"));
+        EXPECT_EQ(s, Settings{});
+        EXPECT_EQ(s.window, (WindowPlacement{150, 150, 674, 391, 291}));
+        EXPECT_EQ(s.storedPassword, "QsDzev");
+    }
+}
+
+TEST(LoadSettings, ReadsEveryKeyAsEarlierVersionsSpelledIt) {
+    testing::TempWorkDir dir;
+    dir.WriteFile("tessaline.ini",
+                  "[WindowPosition]\r\nTop=10\r\nLeft=-20\r\nWidth=800\r\nHeight=600\r\nSplitter= 444 \r\n"
+                  "[Permisions]\r\nCurrent=1\r\n[Options]\r\nConnection=2\r\n[LogToFile]\r\nMaxRate=30\r\n"
+                  "[Password]\r\nPermissions=PRv53wd\r\n");
+    const Settings expected{{10, -20, 800, 600, 444}, 1, 2, 30, "PRv53wd"};
+    EXPECT_EQ(LoadSettings(dir.path() / "tessaline.ini"), expected);
+}
+
+TEST(SaveSettings, WritesTheEightKeysAndKeepsThePasswordAndAnythingElse) {
+    testing::TempWorkDir dir;
+    const fs::path file = dir.path() / "tessaline.ini";
+    ASSERT_EQ(SaveStoredPassword(file, "eBxq41u"), std::nullopt);
+    Settings s;
+    s.window = {1, 2, 3, 4, 5};
+    s.accessLevel = 2;
+    s.connectionType = 1;
+    s.maxLogRate = 60;
+    s.storedPassword = "not written here";
+    ASSERT_EQ(SaveSettings(file, s), std::nullopt);
+    EXPECT_EQ(ReadWholeFile(file),
+              "[Password]\nPermissions=eBxq41u\n"
+              "[WindowPosition]\nTop=1\nLeft=2\nWidth=3\nHeight=4\nSplitter=5\n"
+              "[Permisions]\nCurrent=2\n[Options]\nConnection=1\n[LogToFile]\nMaxRate=60\n");
+    const Settings back = LoadSettings(file);
+    EXPECT_EQ(back.window.splitter, 5);
+    EXPECT_EQ(back.storedPassword, "eBxq41u");
+}
+
+// What start-up and close do with the file: the stored level is granted only as far
+// as the stored password allows, and the granted level is what close writes.
+int StartAndCloseWith(const fs::path& file) {
+    Settings s = LoadSettings(file);
+    AccessControl access(s.storedPassword);
+    access.RequestAccessLevel(s.accessLevel);
+    s.accessLevel = static_cast<int>(access.Level());
+    EXPECT_EQ(SaveSettings(file, s), std::nullopt);
+    return LoadSettings(file).accessLevel;
+}
+
+TEST(SaveSettings, AStoredLevelThePasswordDoesNotAllowIsSavedLowered) {
+    testing::TempWorkDir dir;
+    const struct {
+        std::string password;
+        int saved;
+    } cases[] = {{"QsDzev", 0}, {"PRv53wd", 1}, {"eBxq41u", 2}, {"ebxq41u", 0}};
+    for (const auto& c : cases) {
+        dir.WriteFile("tessaline.ini", "[Permisions]\nCurrent=2\n[Password]\nPermissions=" + c.password + "\n");
+        EXPECT_EQ(StartAndCloseWith(dir.path() / "tessaline.ini"), c.saved) << c.password;
+    }
+}
+
+TEST(SaveSettings, AFailedSaveLeavesTheOldFileWhole) {
+    testing::TempWorkDir dir;
+    const std::string old = "[Permisions]\nCurrent=1\n";
+    fs::create_directory(dir.path() / "settings");
+    dir.WriteFile("settings/tessaline.ini", old);
+    // The target's name taken by a folder: the rename cannot replace it.
+    fs::create_directory(dir.path() / "settings" / "CORVANE.INI");
+
+    EXPECT_TRUE(WriteCorvanePort(dir.path() / "settings" / "CORVANE.INI", "/dev/ttyUSB0").has_value());
+    EXPECT_EQ(ReadWholeFile(dir.path() / "settings" / "tessaline.ini"), old);
+
+    // The folder itself replaced by a file.
+    fs::remove_all(dir.path() / "settings");
+    dir.WriteFile("settings", old);
+    EXPECT_TRUE(SaveSettings(dir.path() / "settings" / "tessaline.ini", Settings{}).has_value());
+    EXPECT_EQ(ReadWholeFile(dir.path() / "settings"), old);
+}
+
+TEST(CorvanePort, RoundTripsAndStaysReadableByTheDriver) {
+    testing::TempWorkDir dir;  // also the working folder, where the driver reads CORVANE.INI
+    const fs::path ini = dir.path() / "CORVANE.INI";
+    EXPECT_EQ(ReadCorvanePort(ini), std::nullopt);
+
+    dir.WriteFile("CORVANE.INI", "[init]\r\nport=\\\\.\\/dev/pts/7\r\nbaud=500000\r\n");
+    ASSERT_EQ(ReadCorvanePort(ini), "/dev/pts/7");
+    ASSERT_EQ(WriteCorvanePort(ini, *ReadCorvanePort(ini)), std::nullopt);
+    EXPECT_EQ(ReadWholeFile(ini), "[init]\r\nport=/dev/pts/7\r\nbaud=500000\r\n");
+    EXPECT_EQ(corvane::ReadCorvaneSettings().port, "/dev/pts/7");
+    EXPECT_EQ(corvane::ReadCorvaneSettings().bitRate, 500000u);
+
+    fs::remove(ini);
+    ASSERT_EQ(WriteCorvanePort(ini, "/dev/ttyUSB0"), std::nullopt);
+    EXPECT_EQ(ReadWholeFile(ini), "[init]\nport=/dev/ttyUSB0\n");
+    EXPECT_EQ(corvane::ReadCorvaneSettings().port, "/dev/ttyUSB0");
+
+    dir.WriteFile("CORVANE.INI", "[init]\nport=\\\\.\\\n");
+    EXPECT_EQ(ReadCorvanePort(ini), std::nullopt) << "a prefix alone names no port";
+}
+
+}  // namespace
+}  // namespace tessaline
