@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/menus/Rights.h"
+
 namespace tessaline {
 
 namespace {
@@ -15,6 +17,24 @@ AccessLevel MaxAccessLevel(std::string_view storedPassword) {
     if (storedPassword == kAdvancedPassword) return AccessLevel::Advanced;
     if (storedPassword == kServicePassword) return AccessLevel::Service;
     return AccessLevel::User;
+}
+
+bool IsVisibleAt(std::uint8_t rights, AccessLevel level) {
+    switch (level) {
+        case AccessLevel::User: return (rights & (rights::UserRead | rights::UserWrite)) != 0;
+        case AccessLevel::Service: return (rights & (rights::ServiceRead | rights::ServiceWrite)) != 0;
+        case AccessLevel::Advanced: return (rights & (rights::AdvancedRead | rights::AdvancedWrite)) != 0;
+    }
+    return false;
+}
+
+bool IsWritableAt(std::uint8_t rights, AccessLevel level) {
+    switch (level) {
+        case AccessLevel::User: return (rights & rights::UserWrite) != 0;
+        case AccessLevel::Service: return (rights & rights::ServiceWrite) != 0;
+        case AccessLevel::Advanced: return (rights & rights::AdvancedWrite) != 0;
+    }
+    return false;
 }
 
 std::string_view AccessLevelCaption(AccessLevel level) {

@@ -2,6 +2,7 @@
 // menu offers. Levels above User are unlocked by the stored password only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@ enum class AccessLevel : int { User = 0, Service = 1, Advanced = 2 };
 
 // The highest level a password unlocks: exact, case-sensitive comparison.
 AccessLevel MaxAccessLevel(std::string_view storedPassword);
+
+// Which registers a level shows, and which of those it may write, by their rights byte.
+bool IsVisibleAt(std::uint8_t rights, AccessLevel level);
+bool IsWritableAt(std::uint8_t rights, AccessLevel level);
 
 // The window caption that shows the level.
 std::string_view AccessLevelCaption(AccessLevel level);

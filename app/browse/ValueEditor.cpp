@@ -1,0 +1,88 @@
+#include "app/browse/ValueEditor.h"
+
+#include <limits>
+
+#include "app/menus/Rights.h"
+#include "app/menus/ValueConvert.h"
+#include "app/menus/ValueEntry.h"
+
+namespace tessaline {
+
+namespace {
+
+// Integer registers hold whole numbers; a float register holds what was typed.
+TaggedValue AsRegisterValue(const MenuItemType& item, const TaggedValue& number) {
+    if (IsIntegerType(item.type)) return ToInteger(number);
+    return ToReal(number);
+}
+
+bool SameNumber(const TaggedValue& a, const TaggedValue& b) {
+    if (!IsNumber(a) || !IsNumber(b)) return false;
+    const auto* ia = std::get_if<std::int64_t>(&a);
+    const auto* ib = std::get_if<std::int64_t>(&b);
+    if (ia != nullptr && ib != nullptr) return *ia == *ib;
+    return ToReal(a) == ToReal(b);
+}
+
+}  // namespace
+
+EditorLayout SetupEditor(DisplayKind kind, std::uint8_t rights, AccessLevel level) {
+    const bool writable = IsWritableAt(rights, level);
+    return {writable && kind != DisplayKind::Text, writable && (rights & rights::Nonvolatile) != 0, writable,
+            kind == DisplayKind::Enumeration};
+}
+
+std::optional<TaggedValue> SteppedValue(const MenuItemType& item, int delta) {
+    if (item.displayKind == DisplayKind::Text) return std::nullopt;
+    const TaggedValue value = item.Value();
+    TaggedValue stepped;
+    if (item.type == DataType::Float) {
+        stepped = ToReal(value) + delta;
+    } else {
+        const std::int64_t raw = ToInteger(value);
+        // Saturate: a register without limits must not wrap round.
+        constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+        constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+        if (delta > 0 && raw > kMax - delta) stepped = kMax;
+        else if (delta < 0 && raw < kMin - delta) stepped = kMin;
+        else stepped = raw + delta;
+    }
+    return Clamp(item, stepped);
+}
+
+int WheelSteps::Take(int delta) {
+    accumulated_ += delta;
+    if (accumulated_ >= kNotch) {
+        accumulated_ -= kNotch;
+        return 1;
+    }
+    if (accumulated_ <= -kNotch) {
+        accumulated_ += kNotch;
+        return -1;
+    }
+    return 0;
+}
+
+EditorEntry EntryFromEditor(const MenuItemType& item, std::string_view text, bool program) {
+    using Outcome = EditorEntry::Outcome;
+    switch (item.displayKind) {
+        case DisplayKind::Integer:
+        case DisplayKind::Scaled:
+        case DisplayKind::Float:
+        case DisplayKind::Group: {
+            const auto typed = ValueFromText(item, text);
+            if (!typed) return {Outcome::NotANumber, {}};
+            const TaggedValue value = AsRegisterValue(item, Clamp(item, *typed));
+            if (program || !SameNumber(value, item.Value())) return {Outcome::Write, value};
+            return {Outcome::Unchanged, {}};
+        }
+        case DisplayKind::Enumeration:
+            if (program) return {Outcome::Write, item.Value()};
+            return {Outcome::Unchanged, {}};
+        case DisplayKind::Text: return {Outcome::Write, TaggedValue{std::string(text)}};
+        case DisplayKind::None: break;
+    }
+    return {Outcome::Unchanged, {}};
+}
+
+}  // namespace tessaline

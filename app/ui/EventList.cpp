@@ -1,0 +1,83 @@
+#include "app/ui/EventList.h"
+
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTime>
+
+#include "app/UserPort.h"
+#include "app/menus/DeviceTable.h"
+#include "app/ui/StatusIcons.h"
+
+namespace tessaline {
+
+namespace {
+
+enum Column { kStatusColumn, kTimeColumn, kSourceColumn, kMessageColumn };
+
+// The desktop's long time format without a time zone: only the time of day shows.
+QString TimeOfDay() {
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t'));
+    return QTime::currentTime().toString(format.trimmed());
+}
+
+}  // namespace
+
+EventList::EventList(QWidget* parent)
+    : QTreeWidget(parent), sourceName_([](std::uint8_t source) { return DeviceName(DeviceTable{}, source); }) {
+    setObjectName(QStringLiteral("ListView"));
+    setHeaderLabels({QStringLiteral("OK"), QStringLiteral("Time"), QStringLiteral("Source"), QStringLiteral("Message")});
+    setColumnWidth(kStatusColumn, 30);
+    setColumnWidth(kTimeColumn, 65);
+    setColumnWidth(kSourceColumn, 90);
+    header()->setStretchLastSection(true);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setIconSize(QSize(16, 16));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::ClickFocus);  // not reached with the Tab key
+}
+
+void EventList::SetSourceNames(std::function<std::string(std::uint8_t)> sourceName) {
+    sourceName_ = std::move(sourceName);
+}
+
+void EventList::AddEvent(std::uint8_t status, std::uint8_t source, const QString& text) {
+    const std::string name = source == kSourceUser ? std::string("User") : sourceName_(source);
+    auto* row = new QTreeWidgetItem;
+    row->setIcon(kStatusColumn, StatusIcon(status));
+    row->setText(kTimeColumn, TimeOfDay());
+    row->setText(kSourceColumn, QString::fromStdString(name) + QLatin1Char(':') + QString::number(source));
+    row->setText(kMessageColumn, text);
+    insertTopLevelItem(0, row);
+    if (topLevelItemCount() > kMaxRows) delete takeTopLevelItem(kMaxRows);
+}
+
+void EventList::ClearList() { clear(); }
+
+QString EventList::SavedText() const {
+    QString text;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = topLevelItem(i);
+        text += row->text(kTimeColumn) + QLatin1Char(';') + row->text(kSourceColumn) + QLatin1Char(';') +
+                row->text(kMessageColumn) + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+std::optional<FileError> EventList::SaveTo(const std::filesystem::path& file) const {
+    return ReplaceFileAtomically(file, SavedText().toStdString());
+}
+
+void EventList::SaveWithDialog() {
+    QFileDialog dialog(this, QStringLiteral("Save error list to file"), QString(), QStringLiteral("TXT files (*.TXT *.txt)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("TXT"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    if (const auto error = SaveTo(dialog.selectedFiles().constFirst().toStdString()))
+        QMessageBox::critical(this, QStringLiteral("Error"), QString::fromStdString(error->text), QMessageBox::Ok);
+}
+
+}  // namespace tessaline

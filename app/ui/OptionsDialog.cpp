@@ -1,0 +1,174 @@
+#include "app/ui/OptionsDialog.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <charconv>
+
+#include "app/ui/PasswordDialog.h"
+
+namespace tessaline {
+
+namespace {
+
+QRadioButton* OptionButton(const char* name, const char* caption, QWidget* parent, QLayout* layout) {
+    auto* button = new QRadioButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    layout->addWidget(button);
+    return button;
+}
+
+QGroupBox* Frame(const char* name, const char* caption, QWidget* parent) {
+    auto* frame = new QGroupBox(QString::fromLatin1(caption), parent);
+    frame->setObjectName(QString::fromLatin1(name));
+    return frame;
+}
+
+// A log rate is a whole number of records per minute, 0 meaning no limit.
+std::optional<int> ParseLogRate(const QString& text) {
+    const std::string digits = text.trimmed().toStdString();
+    int rate = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, rate);
+    if (digits.empty() || error != std::errc() || stop != end || rate < 0) return std::nullopt;
+    return rate;
+}
+
+}  // namespace
+
+OptionsDialog::OptionsDialog(AccessControl& access, Settings& settings, std::filesystem::path settingsFile,
+                             const std::vector<std::string>& serialPorts, const std::optional<std::string>& configuredPort,
+                             QAction* setPassword, QWidget* parent)
+    : QDialog(parent), access_(access), settings_(settings), settingsFile_(std::move(settingsFile)) {
+    setObjectName(QStringLiteral("OptionsForm"));
+    setWindowTitle(QStringLiteral("Options"));
+    setModal(true);
+
+    auto* permissions = Frame("rgPermissions", "Permissions", this);
+    auto* permissionLayout = new QVBoxLayout(permissions);
+    advanced_ = OptionButton("rbAdvanced", "Advanced", permissions, permissionLayout);
+    service_ = OptionButton("rbService", "Service", permissions, permissionLayout);
+    user_ = OptionButton("rbUser", "User", permissions, permissionLayout);
+
+    auto* logRateLabel = new QLabel(QStringLiteral("Limit records rate to log (rec/min)"), this);
+    maxLogRate_ = new QLineEdit(this);
+    maxLogRate_->setObjectName(QStringLiteral("edMaxLogRate"));
+    logRateLabel->setBuddy(maxLogRate_);
+
+    auto* passwordButton = new QPushButton(QStringLiteral("Set access password"), this);
+    passwordButton->setObjectName(QStringLiteral("Button1"));
+    passwordButton->setAutoDefault(false);
+    if (setPassword != nullptr) connect(passwordButton, &QPushButton::clicked, setPassword, &QAction::trigger);
+
+    auto* connection = Frame("rgConnection", "Connection", this);
+    auto* connectionLayout = new QVBoxLayout(connection);
+    connection_[0] = OptionButton("rbUSBCAN", "SYS-TEC USB-CAN module (black box)", connection, connectionLayout);
+    connection_[1] = OptionButton("rbDirect", "Direct USB, USBtoCAN module (gray box)", connection, connectionLayout);
+    connection_[2] = OptionButton("rbSerial", "RS232 (COM port)", connection, connectionLayout);
+
+    auto* portFrame = Frame("GroupBox1", "COM port selection", this);
+    auto* portLayout = new QVBoxLayout(portFrame);
+    serialPort_ = new QComboBox(portFrame);
+    serialPort_->setObjectName(QStringLiteral("cbSerial"));
+    portLayout->addWidget(serialPort_);
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("btOK"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &OptionsDialog::Accept);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(permissions);
+    left->addWidget(logRateLabel);
+    left->addWidget(maxLogRate_);
+    left->addWidget(passwordButton);
+    left->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addWidget(connection);
+    right->addWidget(portFrame);
+    right->addStretch();
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(ok);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addLayout(bottom);
+
+    const AccessLevel max = access_.MaxLevel();
+    service_->setEnabled(max >= AccessLevel::Service);
+    advanced_->setEnabled(max >= AccessLevel::Advanced);
+    PermissionButton(access_.Level())->setChecked(true);
+    if (settings_.connectionType >= 0 && settings_.connectionType < 3) connection_[settings_.connectionType]->setChecked(true);
+
+    for (const std::string& port : serialPorts) serialPort_->addItem(QString::fromStdString(port));
+    // Filling a list selects its first entry; only the configured port may be selected.
+    serialPort_->setCurrentIndex(configuredPort ? serialPort_->findText(QString::fromStdString(*configuredPort)) : -1);
+}
+
+QRadioButton* OptionsDialog::PermissionButton(AccessLevel level) const {
+    switch (level) {
+        case AccessLevel::Service: return service_;
+        case AccessLevel::Advanced: return advanced_;
+        case AccessLevel::User: break;
+    }
+    return user_;
+}
+
+int OptionsDialog::exec() {
+    maxLogRate_->setText(QString::number(settings_.maxLogRate));
+    return QDialog::exec();
+}
+
+std::optional<std::string> OptionsDialog::SelectedPort() const {
+    if (serialPort_->currentIndex() < 0) return std::nullopt;
+    return serialPort_->currentText().toStdString();
+}
+
+void OptionsDialog::Accept() {
+    const AccessLevel chosen = advanced_->isChecked()  ? AccessLevel::Advanced
+                               : service_->isChecked() ? AccessLevel::Service
+                                                       : AccessLevel::User;
+    if (access_.RequestAccessLevel(static_cast<int>(chosen))) emit accessLevelChanged();
+    for (int type = 0; type < 3; ++type) {
+        if (connection_[type]->isChecked()) settings_.connectionType = type;
+    }
+    emit optionsApplied();
+
+    const auto rate = ParseLogRate(maxLogRate_->text());
+    if (!rate) {
+        QMessageBox::critical(this, QStringLiteral("Error"),
+                              QStringLiteral("'%1' is not a valid rate: enter 0 (no limit) or a whole number of records "
+                                             "per minute")
+                                  .arg(maxLogRate_->text()),
+                              QMessageBox::Ok);
+        return;
+    }
+    settings_.maxLogRate = *rate;
+    accept();
+}
+
+void OptionsDialog::SetAccessPassword(PasswordDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted) return;
+    const std::string password = dialog.Password();
+    if (const auto error = SaveStoredPassword(settingsFile_, password))
+        QMessageBox::critical(this, QStringLiteral("Error"), QString::fromStdString(error->text), QMessageBox::Ok);
+    if (access_.EnterPassword(password)) emit accessLevelChanged();
+    if (access_.MaxLevel() == AccessLevel::Service) service_->setChecked(true);
+    if (access_.MaxLevel() == AccessLevel::Advanced) {
+        advanced_->setEnabled(true);
+        service_->setEnabled(true);
+    }
+}
+
+}  // namespace tessaline

@@ -1,0 +1,43 @@
+// Menu records as a loaded menu gives them, for the browsing tests.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/MenuItemType.h"
+#include "app/menus/PrintFormat.h"
+
+namespace tessaline::testing {
+
+struct ItemSpec {
+    std::uint8_t deviceId = 12;
+    std::string deviceName = "Pump    ";
+    std::string name = "Register";
+    std::uint8_t menuGroup = 0;
+    std::uint8_t menuPos = 0;
+    std::uint8_t rights = 0x3F;
+    DataType type = DataType::U16;
+    std::string printFormat = "%d";
+    TaggedValue minValue = std::int64_t{0};
+    TaggedValue maxValue = std::int64_t{1000};
+    TaggedValue value = std::int64_t{0};
+};
+
+inline std::unique_ptr<MenuItemType> MakeItem(const ItemSpec& spec) {
+    auto item = std::make_unique<MenuItemType>();
+    item->deviceId = spec.deviceId;
+    item->deviceName = spec.deviceName;
+    item->name = spec.name;
+    item->menuGroup = spec.menuGroup;
+    item->menuPos = spec.menuPos;
+    item->rights = spec.rights;
+    item->type = spec.type;
+    item->printFormat = spec.printFormat;
+    item->minValue = spec.minValue;
+    item->maxValue = spec.maxValue;
+    ParsePrintFormat(*item);
+    item->SetValue(spec.value);
+    return item;
+}
+
+}  // namespace tessaline::testing

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MakeItem.h"
+#include "app/browse/ItemTree.h"
+
+namespace tessaline {
+namespace {
+
+using testing::ItemSpec;
+using testing::MakeItem;
+
+// The tree as indented lines, in walk order.
+void Walk(const TreeNode& node, int depth, std::vector<std::string>& lines) {
+    lines.push_back(std::string(static_cast<std::size_t>(depth) * 2, ' ') + node.label);
+    for (const TreeNode& child : node.children) Walk(child, depth + 1, lines);
+}
+std::vector<std::string> Lines(const ItemTree& tree) {
+    std::vector<std::string> lines;
+    for (const TreeNode& root : tree.roots) Walk(root, 0, lines);
+    return lines;
+}
+
+constexpr std::uint8_t kUser = 0x0C;     // read and write at User
+constexpr std::uint8_t kService = 0x03;  // at Service only
+constexpr std::uint8_t kAll = 0x3F;
+
+ItemList TwoDevices() {
+    ItemList items;
+    items.push_back(MakeItem({.name = "Speed", .rights = kAll}));
+    items.push_back(MakeItem({.name = "Motor", .menuGroup = 0x10, .menuPos = 0, .rights = kAll}));
+    items.push_back(MakeItem({.name = "Current", .menuGroup = 0x10, .menuPos = 1, .rights = kUser}));
+    items.push_back(MakeItem({.name = "Calibration", .menuGroup = 0x10, .menuPos = 2, .rights = kService}));
+    items.push_back(MakeItem({.deviceId = 3, .deviceName = "Valve   ", .name = "Position", .menuGroup = 0x20,
+                              .menuPos = 1, .rights = kAll}));
+    items.push_back(MakeItem({.deviceId = 3, .deviceName = "Valve   ", .name = "Limit", .rights = kService}));
+    return items;
+}
+
+TEST(BuildItemTree, OneRootPerDeviceAndWhatTheLevelShowsBeneathIt) {
+    ItemList items = TwoDevices();
+    const ItemTree user = BuildItemTree(items, AccessLevel::User);
+    EXPECT_EQ(Lines(user), (std::vector<std::string>{"Pump    :12", "  Speed", "  Motor", "    Current", "Valve   :3",
+                                                     "  Position"}));
+    // A member whose header is on another device goes beneath its own device.
+    EXPECT_EQ(user.treeIndex, (std::vector<std::int32_t>{1, 2, 3, 0, 5, 0}));
+    EXPECT_EQ(user.lastRootLabel, "Valve   :3");
+
+    const ItemTree service = BuildItemTree(items, AccessLevel::Service);
+    EXPECT_EQ(Lines(service), (std::vector<std::string>{"Pump    :12", "  Speed", "  Motor", "    Calibration",
+                                                        "Valve   :3", "  Position", "  Limit"}));
+    EXPECT_EQ(service.treeIndex, (std::vector<std::int32_t>{1, 2, 0, 3, 5, 6}));
+
+    StoreTreeIndices(items, service);
+    EXPECT_EQ(items[3]->treeIndex, 3);
+    EXPECT_EQ(items[2]->treeIndex, 0);
+}
+
+TEST(BuildItemTree, AllHiddenStillGivesTheFirstDevicesRootAndNoItemsNoTree) {
+    ItemList items;
+    items.push_back(MakeItem({.name = "Secret", .rights = 0x30}));
+    items.push_back(MakeItem({.name = "Hidden", .rights = 0x30}));
+    const ItemTree tree = BuildItemTree(items, AccessLevel::User);
+    EXPECT_EQ(Lines(tree), std::vector<std::string>{"Pump    :12"});
+    EXPECT_EQ(tree.treeIndex, (std::vector<std::int32_t>{0, 0}));
+    EXPECT_EQ(tree.lastRootLabel, "Pump    :12");
+
+    const ItemTree empty = BuildItemTree(ItemList{}, AccessLevel::Advanced);
+    EXPECT_TRUE(empty.roots.empty());
+    EXPECT_TRUE(empty.lastRootLabel.empty());
+}
+
+TEST(BuildItemTree, MembersFollowTheLastParentOfTheirDevice) {
+    ItemList items;
+    items.push_back(MakeItem({.name = "Orphan", .menuGroup = 0x30, .menuPos = 1}));  // no parent yet
+    items.push_back(MakeItem({.name = "Header", .menuGroup = 0x30, .menuPos = 0}));
+    items.push_back(MakeItem({.name = "Plain"}));
+    items.push_back(MakeItem({.name = "Member", .menuGroup = 0x30, .menuPos = 2}));
+    const ItemTree tree = BuildItemTree(items, AccessLevel::Advanced);
+    EXPECT_EQ(Lines(tree), (std::vector<std::string>{"Pump    :12", "  Orphan", "  Header", "  Plain", "    Member"}));
+    EXPECT_EQ(tree.treeIndex, (std::vector<std::int32_t>{1, 2, 3, 4}));
+}
+
+}  // namespace
+}  // namespace tessaline
