@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/Clock.h"
@@ -20,7 +22,9 @@
 #include "app/buslink/TransferBuffer.h"
 #include "app/menus/DeviceTable.h"
 #include "app/menus/MenuCapture.h"
+#include "app/monitor/DeviceErrors.h"
 #include "app/monitor/WatchList.h"
+#include "app/tools/DataFileTransfer.h"
 
 namespace tessaline {
 
@@ -49,8 +53,9 @@ public:
     bool Connected() const { return link_.BusConnected(); }
     // Opens the adapter and starts the scan; "Connected" follows once the scan (and
     // the load of a lone device) is over. On failure the driver's text has been
-    // shown, "No connection" is added and false returned.
-    bool Connect();
+    // shown, "No connection" is added and false returned. Without scan nothing is
+    // sent: the bus is only listened to.
+    bool Connect(bool scan = true);
     // Stops listening, empties the watch list, switches the devices' error reports
     // off and closes the adapter; adds "Disconnected". The tree stays browsable.
     void Disconnect();
@@ -60,7 +65,9 @@ public:
     // --- the "Devices Scan" procedure
     void StartScan() { capture_.StartScan(); }
     // Loads the chosen devices; nothing with none chosen.
-    void Load(const std::vector<std::uint8_t>& ids) { capture_.Load(ids); }
+    void Load(const std::vector<std::uint8_t>& ids) {
+        if (!dataFile_.Running()) capture_.Load(ids);
+    }
     // Reads every readable item once; false with no items or while busy. Browsing
     // of the current item resumes when it ends.
     bool ReadAllRegisters() { return capture_.StartReadAll(); }
@@ -83,6 +90,22 @@ public:
     void StartListening(MenuItemType& item);
     void StopListening(MenuItemType* item);
 
+    // --- tools
+    // "Get data file" and "Set data file", driven by Tick; false while disconnected,
+    // while another procedure runs, or for a block that fails its check (shown).
+    bool GetDataFile(std::uint8_t device);
+    bool SetDataFile(std::uint8_t device, TransferBuffer block);
+    const DataFileTransfer& DataFile() const { return dataFile_; }
+    // The block of the last transfer.
+    const TransferBuffer& TransferBlock() const { return buffer_; }
+    // The ID programmer's commands on device: the refusal text (nothing sent), or
+    // nothing once the frame went out and its event row was added.
+    std::optional<std::string> ProgramNodeAddress(std::uint8_t device, std::string_view typedId);
+    std::optional<std::string> ProgramName(std::uint8_t device, std::string_view typedName);
+    // Takes the queued error reports and stores each device's error set; returns one
+    // ErrorReport per report with the bits it newly raised as its mask.
+    std::vector<ErrorReport> TakeErrorReports();
+
     // --- views
     const DeviceTable& Devices() const { return devices_; }
     const ItemList& Items() const { return items_; }
@@ -96,6 +119,7 @@ private:
     void ReleaseReferences();
     void SwitchErrorReportsOff();
     void ClearWatch();
+    bool Idle() const;
 
     UserPort& user_;
     ReceiveDispatch dispatch_;
@@ -110,6 +134,7 @@ private:
     BusLink link_;
     // Last: its running download is stopped before the link goes.
     MenuCapture capture_;
+    DataFileTransfer dataFile_;
     bool announceConnected_ = false;
     Phase lastPhase_ = Phase::Hidden;
 };
