@@ -56,6 +56,7 @@ public:
     }
 
     const bench::BenchDescription& Description() const { return description_; }
+    const std::string& PortPath() const { return runtime_->SlavePath(); }
 
 private:
     unsigned baud_;
