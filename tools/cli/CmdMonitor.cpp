@@ -23,6 +23,7 @@ constexpr const char* kInterfaceName = "can0";
 // How often the capture is written out: often enough that a pipe sees lines at
 // once, seldom enough that a flood goes out in large writes.
 constexpr auto kWritePeriod = std::chrono::milliseconds(20);
+constexpr std::size_t kSlice = 4096;
 
 volatile std::sig_atomic_t interrupted = 0;
 extern "C" void OnInterrupt(int) { interrupted = 1; }
@@ -90,11 +91,13 @@ int RunMonitor(const Context& context, const MonitorOptions& options) {
     std::string lines;
     std::string logLines;
     bool writeFailed = false;
-    const auto writeOut = [&] {
-        capture.TakeAll(batch);
+    // Written out in slices, taking the error reports between them, so that neither
+    // the text of a large batch nor the error queue grows while a flood arrives.
+    const auto writeSlice = [&](std::size_t first, std::size_t last) {
         lines.clear();
         logLines.clear();
-        for (const CapturedFrame& captured : batch) {
+        for (std::size_t i = first; i < last; ++i) {
+            const CapturedFrame& captured = batch[i];
             if (candump) (logLines += CandumpLine(captured.frame, captured.wallMicros, kInterfaceName)) += '\n';
             if (!PassesFrameMasks(captured.frame, masks)) continue;
             const std::string line = FrameMonitorLine(captured.frame, captured.direction);
@@ -106,24 +109,34 @@ int RunMonitor(const Context& context, const MonitorOptions& options) {
             lines += '\n';
         }
         std::fwrite(lines.data(), 1, lines.size(), stdout);
-        std::fflush(stdout);
-        if (candump && (std::fwrite(logLines.data(), 1, logLines.size(), candump.get()) != logLines.size() ||
-                        std::fflush(candump.get()) != 0)) {
+        if (candump && std::fwrite(logLines.data(), 1, logLines.size(), candump.get()) != logLines.size()) {
             writeFailed = true;
         }
+        bench.TakeErrorReports();
+    };
+    const auto writeOut = [&] {
+        capture.TakeAll(batch);
+        for (std::size_t first = 0; first < batch.size(); first += kSlice) {
+            writeSlice(first, std::min(batch.size(), first + kSlice));
+        }
+        std::fflush(stdout);
+        if (candump && std::fflush(candump.get()) != 0) writeFailed = true;
     };
     while (interrupted == 0 && std::chrono::steady_clock::now() < end && !writeFailed) {
-        bench.WaitForWork(kWritePeriod);
+        // Under a flood the next slices are waiting already.
+        if (batch.size() < kSlice) bench.WaitForWork(kWritePeriod);
         bench.Tick();
         // Nobody else takes error reports here; taken, they cannot fill their queue.
         bench.TakeErrorReports();
         writeOut();
     }
-    bench.Disconnect();
+    // The figures cover the capture itself: frames that arrive while the adapter
+    // closes are neither written nor counted.
     session.User().AttachCapture(nullptr);
-    writeOut();
-
+    bench.TakeErrorReports();
     const ReceiveCounters counters = bench.Counters();
+    writeOut();
+    bench.Disconnect();
     std::cerr << "frames captured: " << capture.Captured() << " (" << counters.received
               << " received); dropped: capture queue " << capture.Dropped() << ", RxQueue "
               << counters.rxQueueDropped << ", ErrorQueue " << counters.errorQueueDropped << std::endl;
