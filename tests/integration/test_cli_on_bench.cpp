@@ -308,8 +308,10 @@ TEST_F(CliOnBench, MonitorListsFramesAsTheDebuggerAndWritesACandumpLogThatCanUti
     for (std::size_t i = 0; i < frames.size(); ++i) {
         std::smatch match;
         ASSERT_TRUE(std::regex_match(readBack[i], match, longLine)) << readBack[i];
-        EXPECT_EQ(std::stoul(match[1].str(), nullptr, 16), frames[i].Id);
-        EXPECT_EQ(std::stoi(match[2].str()), frames[i].Dlc);
+        const std::uint32_t id = frames[i].Id;  // a copy: the record is packed
+        const int dlc = frames[i].Dlc;
+        EXPECT_EQ(std::stoul(match[1].str(), nullptr, 16), id);
+        EXPECT_EQ(std::stoi(match[2].str()), dlc);
         std::string bytes;
         for (int b = 0; b < frames[i].Dlc; ++b) {
             char hex[4];
