@@ -114,7 +114,9 @@ void Session::RunUntilRest() {
                 break;
             case Workbench::Phase::Hidden:
             case Workbench::Phase::Choosing:
-                progress_.Show("Data file", bench_.DataFile().BytesMoved(), bench_.DataFile().BytesToMove());
+                if (bench_.DataFile().Running()) {
+                    progress_.Show("Data file", bench_.DataFile().BytesMoved(), bench_.DataFile().BytesToMove());
+                }
                 break;
         }
     }
