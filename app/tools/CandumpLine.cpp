@@ -27,10 +27,16 @@ void AppendDecimal(std::string& text, std::uint64_t value, int minDigits) {
 }  // namespace
 
 std::string CandumpLine(const CanFrame& frame, std::int64_t wallMicros, std::string_view interfaceName) {
-    const bool extended = (frame.FrameFormat & UCAN_FORMAT_EXTENDED) != 0;
-    const auto micros = static_cast<std::uint64_t>(std::max<std::int64_t>(wallMicros, 0));
     std::string line;
     line.reserve(64);
+    AppendCandumpLine(line, frame, wallMicros, interfaceName);
+    return line;
+}
+
+void AppendCandumpLine(std::string& line, const CanFrame& frame, std::int64_t wallMicros,
+                       std::string_view interfaceName) {
+    const bool extended = (frame.FrameFormat & UCAN_FORMAT_EXTENDED) != 0;
+    const auto micros = static_cast<std::uint64_t>(std::max<std::int64_t>(wallMicros, 0));
     line += '(';
     AppendDecimal(line, micros / 1000000, 1);
     line += '.';
@@ -41,10 +47,12 @@ std::string CandumpLine(const CanFrame& frame, std::int64_t wallMicros, std::str
     if (extended) AppendHex(line, frame.Id & 0x1FFFFFFFu, 8);
     else AppendHex(line, frame.Id & 0x7FFu, 3);
     line += '#';
-    if ((frame.FrameFormat & UCAN_FORMAT_REMOTE) != 0) return line + 'R';
+    if ((frame.FrameFormat & UCAN_FORMAT_REMOTE) != 0) {
+        line += 'R';
+        return;
+    }
     const int count = std::min<int>(frame.Dlc, 8);
     for (int i = 0; i < count; ++i) AppendHex(line, frame.Data[i], 2);
-    return line;
 }
 
 }  // namespace tessaline

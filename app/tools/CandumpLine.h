@@ -15,5 +15,8 @@
 namespace tessaline {
 
 std::string CandumpLine(const CanFrame& frame, std::int64_t wallMicros, std::string_view interfaceName);
+// The same line appended to text, for a writer of many lines.
+void AppendCandumpLine(std::string& text, const CanFrame& frame, std::int64_t wallMicros,
+                       std::string_view interfaceName);
 
 }  // namespace tessaline

@@ -36,13 +36,18 @@ void AppendCharacters(std::string& text, const CanFrame& frame, std::size_t coun
 }  // namespace
 
 std::string FrameMonitorLine(const CanFrame& frame, FrameDirection direction) {
+    std::string text;
+    text.reserve(96);
+    AppendFrameMonitorLine(text, frame, direction);
+    return text;
+}
+
+void AppendFrameMonitorLine(std::string& text, const CanFrame& frame, FrameDirection direction) {
     const char* arrow = direction == FrameDirection::Sent ? "<-" : (FrameDest(frame) == kPcNode ? "->" : "<>");
     static constexpr char kPriority[] = {'T', 'H', 'M', 'L'};
     const std::uint8_t flags = FrameFlags(frame);
     const std::size_t count = std::min<std::size_t>(frame.Dlc, kDataBytes);
 
-    std::string text;
-    text.reserve(96);
     text += arrow;
     text += ' ';
     text += kPriority[(frame.Id >> 27) & 0x3];
@@ -70,7 +75,6 @@ std::string FrameMonitorLine(const CanFrame& frame, FrameDirection direction) {
     }
     text += " |";
     AppendCharacters(text, frame, count);
-    return text;
 }
 
 }  // namespace tessaline

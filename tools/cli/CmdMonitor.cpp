@@ -98,13 +98,16 @@ int RunMonitor(const Context& context, const MonitorOptions& options) {
         logLines.clear();
         for (std::size_t i = first; i < last; ++i) {
             const CapturedFrame& captured = batch[i];
-            if (candump) (logLines += CandumpLine(captured.frame, captured.wallMicros, kInterfaceName)) += '\n';
+            if (candump) {
+                AppendCandumpLine(logLines, captured.frame, captured.wallMicros, kInterfaceName);
+                logLines += '\n';
+            }
             if (!PassesFrameMasks(captured.frame, masks)) continue;
-            const std::string line = FrameMonitorLine(captured.frame, captured.direction);
             if (context.common.json) {
+                const std::string line = FrameMonitorLine(captured.frame, captured.direction);
                 lines += FrameRecord(captured, line).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
             } else {
-                lines += line;
+                AppendFrameMonitorLine(lines, captured.frame, captured.direction);
             }
             lines += '\n';
         }
