@@ -40,7 +40,7 @@ void Workbench::Disconnect() {
 }
 
 void Workbench::RefreshMenu() {
-    if (CurrentPhase() != Phase::Hidden) return;
+    if (CurrentPhase() != Phase::Hidden || dataFile_.Running()) return;
     StopListening(currentItem_);
     ClearWatch();
     SwitchErrorReportsOff();

@@ -70,7 +70,7 @@ public:
     }
     // Reads every readable item once; false with no items or while busy. Browsing
     // of the current item resumes when it ends.
-    bool ReadAllRegisters() { return capture_.StartReadAll(); }
+    bool ReadAllRegisters() { return !dataFile_.Running() && capture_.StartReadAll(); }
     // The 100 ms timer of every procedure.
     void Tick();
     // For a loop without a window: returns once Tick has something to do (frames
@@ -132,7 +132,7 @@ private:
     // After the records it may look at, before what uses it: its destructor closes
     // the connection while those records still exist.
     BusLink link_;
-    // Last: its running download is stopped before the link goes.
+    // Last: their running transfers are stopped before the link goes.
     MenuCapture capture_;
     DataFileTransfer dataFile_;
     bool announceConnected_ = false;
