@@ -1,6 +1,7 @@
 // errors: the active errors of every device, or the whole catalogue of their
 // error lists.
 #include <chrono>
+#include <set>
 
 #include "Commands.h"
 #include "ExitStatus.h"
@@ -20,12 +21,12 @@ constexpr auto kReportSilence = std::chrono::seconds(1);
 void CollectReports(Session& session) {
     Workbench& bench = session.Bench();
     auto deadline = std::chrono::steady_clock::now() + kReportSilence;
-    std::size_t reported = 0;
-    while (std::chrono::steady_clock::now() < deadline && reported < bench.Devices().size()) {
+    std::set<std::uint8_t> reported;
+    while (std::chrono::steady_clock::now() < deadline && reported.size() < bench.Devices().size()) {
         bench.WaitForWork(std::chrono::milliseconds(50));
-        const auto reports = bench.TakeErrorReports();
-        if (!reports.empty()) deadline = std::chrono::steady_clock::now() + kReportSilence;
-        reported += reports.size();
+        for (const ErrorReport& report : bench.TakeErrorReports()) {
+            if (reported.insert(report.device).second) deadline = std::chrono::steady_clock::now() + kReportSilence;
+        }
     }
 }
 
