@@ -1,5 +1,5 @@
 // The one way the workbench core reaches the user. The Qt windows implement it for
-// the program, the console tool for a terminal, and the tests record what it gets.
+// the program, tessaline-cli for a terminal, and the tests record what it gets.
 #pragma once
 
 #include <cstdint>

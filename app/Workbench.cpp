@@ -5,6 +5,7 @@
 #include "app/buslink/FrameId.h"
 #include "app/buslink/Registers.h"
 #include "app/menus/RegisterAccess.h"
+#include "app/tools/IdProgrammer.h"
 
 namespace tessaline {
 
@@ -14,6 +15,7 @@ Workbench::Workbench(UserPort& user, std::string driverDirectory, Clock& clock)
       dispatch_(user),
       link_(user, dispatch_, std::move(driverDirectory), clock),
       capture_({user, {link_, dispatch_, buffer_, clock}, devices_, items_, errors_, [this] { ReleaseReferences(); }}),
+      dataFile_(user, {link_, dispatch_, buffer_, clock}),
       busLoad_(clock.Now()),
       worker_({user, dispatch_, link_, watch_, clock},
               {[this](std::optional<std::string> editText) { GuiUpdate(std::move(editText)); },
@@ -27,13 +29,13 @@ Workbench::~Workbench() {
     dispatch_.DetachFilter();
 }
 
-bool Workbench::Connect() {
+bool Workbench::Connect(bool scan) {
     if (!link_.ConnectBus()) {
         user_.AddEvent(kEventError, kSourceUser, "No connection");
         return false;
     }
     announceConnected_ = true;
-    capture_.StartScan();
+    if (scan) capture_.StartScan();
     Tick();  // a scan abandoned at once has already finished
     return true;
 }
@@ -49,7 +51,7 @@ void Workbench::Disconnect() {
 }
 
 void Workbench::RefreshMenu() {
-    if (CurrentPhase() != Phase::Hidden) return;
+    if (CurrentPhase() != Phase::Hidden || dataFile_.Running()) return;
     StopListening(currentItem_);
     ClearWatch();
     SwitchErrorReportsOff();
@@ -62,6 +64,7 @@ void Workbench::RefreshMenu() {
 
 void Workbench::Tick() {
     capture_.Tick();
+    dataFile_.Tick();
     const Phase phase = capture_.CurrentPhase();
     if (announceConnected_ && (phase == Phase::Hidden || phase == Phase::Choosing)) {
         announceConnected_ = false;
@@ -92,7 +95,8 @@ void Workbench::WaitForWork(std::chrono::milliseconds timeout) {
             return;
         case Phase::Hidden:
         case Phase::Choosing:
-            std::this_thread::sleep_for(timeout);
+            if (dataFile_.Running()) dataFile_.WaitForEnd(timeout);
+            else std::this_thread::sleep_for(timeout);
             return;
     }
 }
@@ -116,6 +120,38 @@ void Workbench::StartListening(MenuItemType& item) { tessaline::StartListening(l
 
 void Workbench::StopListening(MenuItemType* item) { tessaline::StopListening(link_, item); }
 
+bool Workbench::GetDataFile(std::uint8_t device) {
+    if (!Idle()) return false;
+    dataFile_.StartGet(device);
+    return true;
+}
+
+bool Workbench::SetDataFile(std::uint8_t device, TransferBuffer block) {
+    return Idle() && dataFile_.StartSet(device, std::move(block));
+}
+
+namespace {
+
+std::optional<std::string> SendProgrammerCommand(BusLink& link, UserPort& user, std::uint8_t device,
+                                                 const ProgrammerCommand& command) {
+    if (command.refusal) return command.refusal;
+    const ProgrammerFrame& f = command.frame;
+    link.SendFrame(f.pri, f.dest, f.src, f.reg, f.flags, f.dlc, f.data);
+    // Added whether or not the frame went out: a send error has shown its own text.
+    user.AddEvent(kEventSuccess, device, command.eventText);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> Workbench::ProgramNodeAddress(std::uint8_t device, std::string_view typedId) {
+    return SendProgrammerCommand(link_, user_, device, NewNodeAddressCommand(device, typedId));
+}
+
+std::optional<std::string> Workbench::ProgramName(std::uint8_t device, std::string_view typedName) {
+    return SendProgrammerCommand(link_, user_, device, NewNameCommand(device, typedName));
+}
+
 ReceiveCounters Workbench::Counters() {
     return {dispatch_.TotalReceived(), dispatch_.rxQueue.Dropped(), dispatch_.errorQueue.Dropped(),
             link_.DriverQueueOverrun()};
@@ -133,6 +169,11 @@ void Workbench::SwitchErrorReportsOff() {
     for (const DeviceEntry& device : devices_) {
         link_.SendFrame(kWorkbenchPriority, device.id, kPcNode, reg::Errors, fl::Rtr);
     }
+}
+
+bool Workbench::Idle() const {
+    const Phase phase = CurrentPhase();
+    return Connected() && !dataFile_.Running() && (phase == Phase::Hidden || phase == Phase::Choosing);
 }
 
 }  // namespace tessaline

@@ -10,12 +10,14 @@
 // let such a call return (run or dropped) once the window is closing.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,7 @@
 #include "app/monitor/ChartModel.h"
 #include "app/monitor/WatchList.h"
 #include "app/monitor/WatchMenu.h"
+#include "app/tools/DataFileTransfer.h"
 
 namespace tessaline {
 
@@ -70,8 +73,9 @@ public:
     bool Connected() const { return link_.BusConnected(); }
     // Opens the adapter and starts the scan; "Connected" follows once the scan (and
     // the load of a lone device) is over. On failure the driver's text has been
-    // shown, "No connection" is added and false returned.
-    bool Connect();
+    // shown, "No connection" is added and false returned. Without scan nothing is
+    // sent: the bus is only listened to.
+    bool Connect(bool scan = true);
     // Stops listening, empties the watch list, switches the devices' error reports
     // off and closes the adapter; adds "Disconnected". The tree stays browsable.
     void Disconnect();
@@ -81,10 +85,12 @@ public:
     // --- the "Devices Scan" procedure
     void StartScan() { capture_.StartScan(); }
     // Loads the chosen devices; nothing with none chosen.
-    void Load(const std::vector<std::uint8_t>& ids) { capture_.Load(ids); }
+    void Load(const std::vector<std::uint8_t>& ids) {
+        if (!dataFile_.Running()) capture_.Load(ids);
+    }
     // Reads every readable item once; false with no items or while busy. Browsing
     // of the current item resumes when it ends.
-    bool ReadAllRegisters() { return capture_.StartReadAll(); }
+    bool ReadAllRegisters() { return !dataFile_.Running() && capture_.StartReadAll(); }
     // The 100 ms timer of every procedure; it also reports the device errors that
     // arrived since the last tick.
     void Tick();
@@ -149,6 +155,22 @@ public:
     void ShowActiveErrors();
     void ListAllErrors();
 
+    // --- tools
+    // "Get data file" and "Set data file", driven by Tick; false while disconnected,
+    // while another procedure runs, or for a block that fails its check (shown).
+    bool GetDataFile(std::uint8_t device);
+    bool SetDataFile(std::uint8_t device, TransferBuffer block);
+    const DataFileTransfer& DataFile() const { return dataFile_; }
+    // The block of the last transfer.
+    const TransferBuffer& TransferBlock() const { return buffer_; }
+    // The ID programmer's commands on device: the refusal text (nothing sent), or
+    // nothing once the frame went out and its event row was added.
+    std::optional<std::string> ProgramNodeAddress(std::uint8_t device, std::string_view typedId);
+    std::optional<std::string> ProgramName(std::uint8_t device, std::string_view typedName);
+    // Error reports of device that Tick has handled so far, so a tool can tell when
+    // every device has reported.
+    std::uint32_t ErrorReportCount(std::uint8_t device) const { return errorReportCount_[device & 0x3F]; }
+
     // --- views
     const DeviceTable& Devices() const { return devices_; }
     const ItemList& Items() const { return items_; }
@@ -166,6 +188,7 @@ private:
     void RedrawWatchRows();
     void GuiUpdate(std::optional<std::string> editText);
     void ReportDeviceErrors();
+    bool Idle() const;
 
     UserPort& user_;
     Clock& clock_;
@@ -179,8 +202,9 @@ private:
     // After the records it may look at, before what uses it: its destructor closes
     // the connection while those records still exist.
     BusLink link_;
-    // Last: its running download is stopped before the link goes.
+    // Last: their running transfers are stopped before the link goes.
     MenuCapture capture_;
+    DataFileTransfer dataFile_;
     bool announceConnected_ = false;
     Phase lastPhase_ = Phase::Hidden;
 
@@ -199,6 +223,7 @@ private:
     // whatever their user port does with RunOnGuiThread.
     std::mutex errorInboxLock_;
     std::vector<DeviceErrorReport> errorInbox_;
+    std::array<std::uint32_t, 64> errorReportCount_{};
     // Last: stopped before anything it works on goes.
     BrowserTread worker_;
 };

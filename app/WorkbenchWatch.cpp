@@ -184,6 +184,7 @@ void Workbench::ReportDeviceErrors() {
     }
     for (const DeviceErrorReport& report : reports) {
         DeviceErrorUpdate(devices_, errors_, user_, report.mask, report.device);
+        ++errorReportCount_[report.device & 0x3F];
     }
 }
 

@@ -24,4 +24,4 @@ for _ in $(seq 100); do [ -s "$workdir/CORVANE.INI" ] && break; sleep 0.1; done
 [ -s "$workdir/CORVANE.INI" ] || { cat "$workdir/bench.log" >&2; echo "virtual bench did not start" >&2; exit 1; }
 
 cd "$workdir"
-"$root/build/default/bin/tessaline-console" "$@"
+"$root/build/default/bin/tessaline-cli" --connection 2 --port "$(sed -n 's/^port=//p' CORVANE.INI)" "${@:-dump}"

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <cstddef>
 #include <cstdint>
 #include <thread>
 
@@ -38,6 +39,9 @@ public:
     bool Finished() const;
     // Waits up to timeout for the end of the transfer; true when it has ended.
     bool WaitUntilFinished(std::chrono::milliseconds timeout) const;
+    // Payload bytes received or acknowledged so far, for a progress display on
+    // another thread.
+    std::size_t BytesMoved() const { return bytesMoved_.load(std::memory_order_relaxed); }
 
 protected:
     TransferWorker(TransferPath path, std::uint8_t nodeAddress, std::uint8_t blockRegister,
@@ -73,6 +77,7 @@ protected:
     // Called for every frame that moves the transfer on, before answering it, so
     // the new deadline counts from the frame.
     void RestartIdleDeadline() { idleDeadline_ = path_.clock.Now() + idleTimeout_; }
+    void CountBytesMoved(std::size_t count) { bytesMoved_.fetch_add(count, std::memory_order_relaxed); }
 
     TransferPath path_;
     const std::uint8_t node_;
@@ -84,6 +89,7 @@ private:
     const std::chrono::milliseconds idleTimeout_;
     const std::chrono::milliseconds totalTimeout_;
     std::atomic<bool> terminate_{false};
+    std::atomic<std::size_t> bytesMoved_{0};
     mutable std::mutex finishLock_;
     mutable std::condition_variable finishedChanged_;
     bool finished_ = false;

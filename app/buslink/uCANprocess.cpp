@@ -54,6 +54,7 @@ TransferResult CANprocess::Execute() {
         RestartIdleDeadline();
         const std::size_t count = std::min<std::size_t>(frame.Dlc, sizeof frame.Data);
         path_.buffer.insert(path_.buffer.end(), frame.Data, frame.Data + count);
+        CountBytesMoved(count);
         path_.link.SendFrame(kWorkbenchPriority, node_, kPcNode, reg_, fl::Rtr);
         return true;
     });

@@ -50,6 +50,7 @@ TransferResult CANwrProcess::Execute() {
             result = TransferResult::Refused;
             return false;
         }
+        CountBytesMoved(chunk);
         if (chunk == 0) return false;
         RestartIdleDeadline();
         sendChunk(kChunkFlags);

@@ -38,7 +38,9 @@ std::string Row(const MenuItemType& item) {
     row += (item.rights & rights::Nonvolatile) ? ";NV;" : ";;";
     const bool hasLimits = item.type != DataType::Str8 && item.type != DataType::Menu;
     row += hasLimits ? LimitText(item.minValue) + ";" + LimitText(item.maxValue) + ";" : "0;0;";
-    return row + item.shortName + ";" + item.printFormat + ";" + item.name + ";" + ValueText(item, item.Value());
+    // A value that never arrived is left empty rather than shown as the zero it is not.
+    const std::string value = item.ValueKnown() ? ValueText(item, item.Value()) : std::string();
+    return row + item.shortName + ";" + item.printFormat + ";" + item.name + ";" + value;
 }
 
 }  // namespace

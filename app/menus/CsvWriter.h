@@ -9,7 +9,8 @@
 //
 // Limits are raw: integers in decimal, floats with up to 15 significant digits.
 // The value is its display text, so a scaled value is divided by its scale and an
-// enumeration value is its name. A text that holds ";" does not survive a reload.
+// enumeration value is its name; a value that never arrived is empty. A text that
+// holds ";" does not survive a reload.
 #pragma once
 
 #include <string>

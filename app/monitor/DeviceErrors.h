@@ -2,9 +2,16 @@
 // into lines of the event list, newly raised errors as they come and, on demand,
 // every active error or the whole catalogue. GUI thread only (the watch worker
 // hands the reports over).
+//
+//   records of node 5: 0x0001 "Overheat;Motor too hot", 0x0006 "Stall;Rotor blocked"
+//   node 5 reports 0x0001, then 0x0003  -> raised 0x0001, then 0x0002
+//   ErrorRecordsFor(5, 0x0002)          -> the second record: "Stall;Rotor blocked"
+//   ErrorCatalogueLine(second record)   -> "Stall;6H;Rotor blocked"
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/ErrItemType.h"
 #include "app/UserPort.h"
@@ -30,5 +37,16 @@ void ListAllErrors(const ErrorItemList& errors, UserPort& user);
 
 // "Turn ON": asks every device of the table to report its errors.
 void TurnOnErrorReports(BusLink& link, const DeviceTable& devices);
+
+// Every record of the device that shares a bit with bits, in list order. The
+// device's records follow one another; the search ends at the first record of
+// another device after them.
+std::vector<const ErrItemType*> ErrorRecordsFor(const ErrorItemList& errors, std::uint8_t device, std::uint16_t bits);
+
+// "name;text", the line of a raised error.
+std::string ErrorReportLine(const ErrItemType& record);
+
+// "name;" + the mask in upper-case hexadecimal + "H;" + text.
+std::string ErrorCatalogueLine(const ErrItemType& record);
 
 }  // namespace tessaline

@@ -1,7 +1,6 @@
 #include "app/tools/FrameMonitorLine.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/buslink/FrameId.h"
 #include "app/menus/DeviceText.h"
@@ -12,37 +11,70 @@ namespace {
 
 constexpr std::size_t kDataBytes = 8;
 constexpr const char* kControlByte = "\xCB\x99";  // U+02D9 DOT ABOVE
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-std::string Characters(const CanFrame& frame, std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t byte = frame.Data[i];
-        text += byte < 0x20 ? std::string(kControlByte) : TextFromDevice(std::span(&frame.Data[i], 1));
+// A capture lists hundreds of thousands of frames a second: the line is built by
+// appending, without formatted printing or a string per byte.
+void AppendHex(std::string& text, std::uint8_t byte) {
+    text += kHexDigits[byte >> 4];
+    text += kHexDigits[byte & 0xFu];
+}
+
+void AppendCharacters(std::string& text, const CanFrame& frame, std::size_t count) {
+    std::size_t run = 0;  // bytes from 0x20 up, converted together
+    for (std::size_t i = 0; i <= count; ++i) {
+        if (i < count && frame.Data[i] >= 0x20) {
+            ++run;
+            continue;
+        }
+        if (run > 0) text += TextFromDevice(std::span(&frame.Data[i - run], run));
+        run = 0;
+        if (i < count) text += kControlByte;
     }
-    return text;
 }
 
 }  // namespace
 
 std::string FrameMonitorLine(const CanFrame& frame, FrameDirection direction) {
+    std::string text;
+    text.reserve(96);
+    AppendFrameMonitorLine(text, frame, direction);
+    return text;
+}
+
+void AppendFrameMonitorLine(std::string& text, const CanFrame& frame, FrameDirection direction) {
     const char* arrow = direction == FrameDirection::Sent ? "<-" : (FrameDest(frame) == kPcNode ? "->" : "<>");
     static constexpr char kPriority[] = {'T', 'H', 'M', 'L'};
     const std::uint8_t flags = FrameFlags(frame);
-    const char letters[5] = {(flags & fl::W) ? 'W' : '-', (flags & fl::R) ? 'R' : '-', (flags & fl::N) ? 'N' : '-',
-                             (flags & fl::Q) ? 'Q' : '-', '\0'};
     const std::size_t count = std::min<std::size_t>(frame.Dlc, kDataBytes);
 
-    char line[64];
-    std::snprintf(line, sizeof line, "%s %c %02X %02X %02X %s %c %d|", arrow, kPriority[(frame.Id >> 27) & 0x3],
-                  FrameDest(frame), FrameSource(frame), FrameReg(frame), letters,
-                  (frame.FrameFormat & UCAN_FORMAT_REMOTE) ? 'R' : '-', static_cast<int>(frame.Dlc));
-    std::string text = line;
-    for (std::size_t i = 0; i < kDataBytes; ++i) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, " %02X", frame.Data[i]);
-        text += i < count ? hex : "   ";
+    text += arrow;
+    text += ' ';
+    text += kPriority[(frame.Id >> 27) & 0x3];
+    for (const std::uint8_t field : {FrameDest(frame), FrameSource(frame), FrameReg(frame)}) {
+        text += ' ';
+        AppendHex(text, field);
     }
-    return text + " |" + Characters(frame, count);
+    text += ' ';
+    text += (flags & fl::W) ? 'W' : '-';
+    text += (flags & fl::R) ? 'R' : '-';
+    text += (flags & fl::N) ? 'N' : '-';
+    text += (flags & fl::Q) ? 'Q' : '-';
+    text += ' ';
+    text += (frame.FrameFormat & UCAN_FORMAT_REMOTE) ? 'R' : '-';
+    text += ' ';
+    text += std::to_string(frame.Dlc);
+    text += '|';
+    for (std::size_t i = 0; i < kDataBytes; ++i) {
+        if (i < count) {
+            text += ' ';
+            AppendHex(text, frame.Data[i]);
+        } else {
+            text += "   ";
+        }
+    }
+    text += " |";
+    AppendCharacters(text, frame, count);
 }
 
 }  // namespace tessaline

@@ -18,5 +18,7 @@ namespace tessaline {
 inline constexpr const char* kFrameMonitorHeader = "  Pri  Ds Sr Reg Fl RTR DLC     Data  Hex                ANSI";
 
 std::string FrameMonitorLine(const CanFrame& frame, FrameDirection direction);
+// The same line appended to text, for a writer of many lines.
+void AppendFrameMonitorLine(std::string& text, const CanFrame& frame, FrameDirection direction);
 
 }  // namespace tessaline

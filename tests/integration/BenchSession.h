@@ -60,6 +60,7 @@ public:
     }
 
     const bench::BenchDescription& Description() const { return description_; }
+    const std::string& PortPath() const { return runtime_->SlavePath(); }
 
 private:
     unsigned baud_;

@@ -301,5 +301,30 @@ TEST_F(WorkbenchOnBench, ARaisedErrorBitGivesItsNamedRedRow) {
     EXPECT_THAT(user.Events(), ::testing::Contains(EventRow{0, 33, "Bit 2;4H;Load test error bit 2"}));
 }
 
+// A data file moves on its worker while the timer ticks; nothing else starts
+// meanwhile, and Tick ends it with its event row.
+TEST_F(WorkbenchOnBench, ADataFileMovesWhileTheTimerTicks) {
+    ConnectAndLoadAll();
+    OnBus([](bench::VirtualBus& bus) { bus.DeviceAt(5)->Faults().chunkInterval = bench::BenchTime(100); });
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(workbench.GetDataFile(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms);
+    EXPECT_FALSE(workbench.GetDataFile(12)) << "one transfer at a time";
+    EXPECT_FALSE(workbench.ReadAllRegisters());
+    workbench.Tick();
+    EXPECT_TRUE(workbench.DataFile().Running());
+    EXPECT_GT(std::chrono::milliseconds(50), std::chrono::steady_clock::now() - start);
+    for (int tick = 0; tick < 600 && workbench.DataFile().Running(); ++tick) {
+        workbench.WaitForWork(100ms);
+        workbench.Tick();
+    }
+    ASSERT_TRUE(workbench.DataFile().Last().has_value());
+    EXPECT_EQ(workbench.DataFile().Last()->event.text, "File getted");
+    EXPECT_THAT(user.Events(), ::testing::Contains(EventRow{0, 5, "File getted"}));
+    const auto benchFile = OnBus([](bench::VirtualBus& bus) { return bus.DeviceAt(5)->DataFile(); });
+    EXPECT_EQ(workbench.TransferBlock(), TransferBuffer(benchFile.begin(), benchFile.end()));
+    EXPECT_TRUE(workbench.ReadAllRegisters()) << "free again";
+}
+
 }  // namespace
 }  // namespace tessaline

@@ -155,6 +155,16 @@ TEST(Csv, HeaderLines) {
     EXPECT_TRUE(loaded.empty());
 }
 
+// A register that never answered must not look like one that answered 0.
+TEST(Csv, AValueThatNeverArrivedIsEmpty) {
+    ItemList items;
+    items.push_back(MakeItem({8, 0, DataType::U16, 0x3F, I(0), I(3000), {}, "%d rpm"}));
+    items.push_back(MakeItem({9, 0, DataType::U16, 0x3F, I(0), I(3000), I(0), "%d rpm"}));
+    const auto lines = Lines(CsvText(items, "12.12.2026"));
+    EXPECT_EQ(lines[2].substr(lines[2].rfind(';')), ";");
+    EXPECT_EQ(lines[3].substr(lines[3].rfind(';')), ";0");
+}
+
 TEST(Csv, TextsAreSingleByteCharacters) {
     ItemList items;
     items.push_back(MakeItem({8, 0, DataType::S16, 0x3F, I(-500), I(500), I(215), "%.1f \xC2\xB0" "C"}));

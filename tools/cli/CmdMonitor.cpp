@@ -1,0 +1,146 @@
+// monitor: every frame on the bus in the frame debugger's line format, and with
+// --candump every frame in can-utils' log format as well, until interrupted.
+#include <csignal>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "Commands.h"
+#include "ExitStatus.h"
+#include "Report.h"
+#include "Session.h"
+#include "app/tools/CandumpLine.h"
+#include "app/tools/FrameCapture.h"
+#include "app/tools/FrameMasks.h"
+#include "app/tools/FrameMonitorLine.h"
+
+namespace tessaline::cli {
+
+namespace {
+
+constexpr const char* kInterfaceName = "can0";
+// How often the capture is written out: often enough that a pipe sees lines at
+// once, seldom enough that a flood goes out in large writes.
+constexpr auto kWritePeriod = std::chrono::milliseconds(20);
+constexpr std::size_t kSlice = 4096;
+
+volatile std::sig_atomic_t interrupted = 0;
+extern "C" void OnInterrupt(int) { interrupted = 1; }
+
+std::optional<std::uint8_t> ParseMask(const std::string& text, bool& ok) {
+    if (text.empty()) return std::nullopt;
+    unsigned value = 0;
+    int consumed = 0;
+    ok = text.size() <= 2 && std::sscanf(text.c_str(), "%2x%n", &value, &consumed) == 1 &&
+         consumed == static_cast<int>(text.size());
+    return static_cast<std::uint8_t>(value);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+nlohmann::json FrameRecord(const CapturedFrame& captured, const std::string& line) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%08X", static_cast<unsigned>(captured.frame.Id));
+    std::string data;
+    for (int i = 0; i < std::min<int>(captured.frame.Dlc, 8); ++i) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02X", captured.frame.Data[i]);
+        data += byte;
+    }
+    return {{"time", static_cast<double>(captured.wallMicros) / 1e6},
+            {"direction", captured.direction == FrameDirection::Sent ? "sent" : "received"},
+            {"id", id},
+            {"remote", (captured.frame.FrameFormat & UCAN_FORMAT_REMOTE) != 0},
+            {"dlc", captured.frame.Dlc},
+            {"data", data},
+            {"line", line}};
+}
+
+}  // namespace
+
+int RunMonitor(const Context& context, const MonitorOptions& options) {
+    if (const int status = RequireLevel(context.level, AccessLevel::Advanced, "monitor")) return status;
+    FrameMasks masks;
+    bool ok = true;
+    masks.source = ParseMask(options.source, ok);
+    if (ok) masks.destination = ParseMask(options.dest, ok);
+    if (ok) masks.reg = ParseMask(options.reg, ok);
+    if (!ok) return Fail(kBadArgument, "a mask is one or two hexadecimal digits");
+    std::unique_ptr<std::FILE, FileCloser> candump;
+    if (!options.candump.empty()) {
+        candump.reset(std::fopen(options.candump.c_str(), "w"));
+        if (!candump) return Fail(kFileError, "cannot write " + options.candump);
+    }
+
+    FrameCapture capture;
+    Session session(context.common);
+    session.User().AttachCapture(&capture);
+    if (const int status = session.Connect(false); status != kSuccess) return status;
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+
+    Workbench& bench = session.Bench();
+    const auto end = options.seconds > 0
+                         ? std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                                  std::chrono::duration<double>(options.seconds))
+                         : std::chrono::steady_clock::time_point::max();
+    std::vector<CapturedFrame> batch;
+    std::string lines;
+    std::string logLines;
+    bool writeFailed = false;
+    // Written out in slices, taking the error reports between them, so that neither
+    // the text of a large batch nor the error queue grows while a flood arrives.
+    const auto writeSlice = [&](std::size_t first, std::size_t last) {
+        lines.clear();
+        logLines.clear();
+        for (std::size_t i = first; i < last; ++i) {
+            const CapturedFrame& captured = batch[i];
+            if (candump) {
+                AppendCandumpLine(logLines, captured.frame, captured.wallMicros, kInterfaceName);
+                logLines += '\n';
+            }
+            if (!PassesFrameMasks(captured.frame, masks)) continue;
+            if (context.common.json) {
+                const std::string line = FrameMonitorLine(captured.frame, captured.direction);
+                lines += FrameRecord(captured, line).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            } else {
+                AppendFrameMonitorLine(lines, captured.frame, captured.direction);
+            }
+            lines += '\n';
+        }
+        std::fwrite(lines.data(), 1, lines.size(), stdout);
+        if (candump && std::fwrite(logLines.data(), 1, logLines.size(), candump.get()) != logLines.size()) {
+            writeFailed = true;
+        }
+    };
+    const auto writeOut = [&] {
+        capture.TakeAll(batch);
+        for (std::size_t first = 0; first < batch.size(); first += kSlice) {
+            writeSlice(first, std::min(batch.size(), first + kSlice));
+        }
+        std::fflush(stdout);
+        if (candump && std::fflush(candump.get()) != 0) writeFailed = true;
+    };
+    while (interrupted == 0 && std::chrono::steady_clock::now() < end && !writeFailed) {
+        // Under a flood the next slices are waiting already.
+        if (batch.size() < kSlice) bench.WaitForWork(kWritePeriod);
+        bench.Tick();
+        writeOut();
+    }
+    // The figures cover the capture itself: frames that arrive while the adapter
+    // closes are neither written nor counted.
+    session.User().AttachCapture(nullptr);
+    const ReceiveCounters counters = bench.Counters();
+    writeOut();
+    bench.Disconnect();
+    std::cerr << "frames captured: " << capture.Captured() << " (" << counters.received
+              << " received); dropped: capture queue " << capture.Dropped() << ", RxQueue "
+              << counters.rxQueueDropped << ", ErrorQueue " << counters.errorQueueDropped << std::endl;
+    if (writeFailed) return Fail(kFileError, "cannot write " + options.candump);
+    return kSuccess;
+}
+
+}  // namespace tessaline::cli

@@ -1,0 +1,115 @@
+// get and set: one register by device and register, as the value editor shows and
+// writes it.
+#include "Commands.h"
+#include "ExitStatus.h"
+#include "Report.h"
+#include "Session.h"
+#include "Targets.h"
+#include "app/browse/ValueEditor.h"
+#include "app/menus/Rights.h"
+#include "app/menus/ValueEntry.h"
+#include "app/menus/ValueText.h"
+
+namespace tessaline::cli {
+
+namespace {
+
+// Checks both arguments before anything is sent, then connects, loads the device's
+// menu and finds the register; nullptr with status set.
+MenuItemType* OpenRegister(Session& session, const std::string& device, const std::string& reg, int& status) {
+    const auto deviceArg = ParseDeviceArg(device);
+    if (!deviceArg) {
+        status = Fail(kBadArgument, "no such device: " + device + " (an ID from 0 to 63 or a name of 1 to 8 characters)");
+        return nullptr;
+    }
+    const auto regArg = ParseRegisterArg(reg);
+    if (!regArg) {
+        status = Fail(kBadArgument, "no such register: " + reg + " (a number from 0 to 127 or a name)");
+        return nullptr;
+    }
+    status = session.Connect();
+    if (status != kSuccess) return nullptr;
+    const DeviceEntry* entry = FindDevice(session.Bench().Devices(), *deviceArg);
+    if (entry == nullptr) {
+        status = Fail(kNoDevice, "device " + device + " did not answer the scan");
+        return nullptr;
+    }
+    status = session.Load({entry->id});
+    if (status != kSuccess) return nullptr;
+    MenuItemType* item = FindRegister(session.Bench().Items(), entry->id, *regArg);
+    if (item == nullptr) status = Fail(kBadArgument, "device " + device + " has no register " + reg);
+    return item;
+}
+
+void PrintValue(const Context& context, const MenuItemType& item, bool clamped) {
+    const std::string text = ValueText(item, item.Value());
+    nlohmann::json record = {{"id", item.deviceId},   {"device", TrimmedName(item.deviceName)},
+                             {"register", item.regId}, {"name", item.name},
+                             {"value", text},          {"unit", item.unit}};
+    if (clamped) record["clamped"] = true;
+    PrintRecord(context.common.json, record, item.unit.empty() ? text : text + ' ' + item.unit);
+}
+
+// What the value editor makes of the typed text: a number scaled and limited, a
+// text as it is; an enumeration takes a name or its index, limited too.
+std::optional<TaggedValue> TypedValue(const MenuItemType& item, const std::string& text, bool& clamped) {
+    if (item.displayKind == DisplayKind::Enumeration) {
+        std::optional<std::int64_t> index;
+        for (std::size_t i = 0; i < item.enumNames.size() && !index; ++i) {
+            if (!item.enumNames[i].empty() && item.enumNames[i] == text) index = static_cast<std::int64_t>(i);
+        }
+        if (!index) {
+            const auto number = ParseDecimal(text, kEnumNameCount - 1);
+            if (!number) return std::nullopt;
+            index = *number;
+        }
+        const TaggedValue limited = Clamp(item, *index);
+        clamped = limited != TaggedValue(*index);
+        return limited;
+    }
+    // As "Program" does: written even when it equals the value the item holds.
+    const EditorEntry entry = EntryFromEditor(item, text, true);
+    if (entry.outcome != EditorEntry::Outcome::Write) return std::nullopt;
+    if (const auto typed = ValueFromText(item, text)) clamped = Clamp(item, *typed) != *typed;
+    return entry.value;
+}
+
+}  // namespace
+
+int RunGet(const Context& context, const std::string& device, const std::string& reg) {
+    Session session(context.common);
+    int status = kSuccess;
+    MenuItemType* item = OpenRegister(session, device, reg, status);
+    if (item == nullptr) return status;
+    if (!IsVisibleAt(item->rights, context.level)) {
+        return Fail(kAccessLevel, "register " + reg + " is not shown at this access level");
+    }
+    session.ReadAll();
+    // Registers after a silent one may have gone unread; this one counts.
+    if (!item->ValueKnown()) return kTimeout;
+    PrintValue(context, *item, false);
+    return kSuccess;
+}
+
+int RunSet(const Context& context, const std::string& device, const std::string& reg, const std::string& value,
+           bool program) {
+    Session session(context.common);
+    int status = kSuccess;
+    MenuItemType* item = OpenRegister(session, device, reg, status);
+    if (item == nullptr) return status;
+    if (!IsWritableAt(item->rights, context.level)) {
+        return Fail(kAccessLevel, "register " + reg + " may not be written at this access level");
+    }
+    if (program && (item->rights & rights::Nonvolatile) == 0) {
+        return Fail(kBadArgument, "register " + reg + " cannot be programmed into nonvolatile memory");
+    }
+    bool clamped = false;
+    const auto typed = TypedValue(*item, value, clamped);
+    if (!typed) return Fail(kBadArgument, "'" + value + "' is not a valid value for " + item->name);
+    session.Bench().WriteValue(*item, *typed, program);
+    if (clamped) Fail(kSuccess, "value limited to the register's range");
+    PrintValue(context, *item, clamped);
+    return kSuccess;
+}
+
+}  // namespace tessaline::cli

@@ -1,0 +1,71 @@
+// scan and dump.
+#include <algorithm>
+#include <ctime>
+#include <iostream>
+
+#include "Commands.h"
+#include "ExitStatus.h"
+#include "Report.h"
+#include "Session.h"
+#include "Targets.h"
+#include "app/menus/CsvFile.h"
+#include "app/menus/CsvWriter.h"
+
+namespace tessaline::cli {
+
+namespace {
+
+// The day's date as the user's system writes it short.
+std::string DateText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    return std::strftime(text, sizeof text, "%x", &local) > 0 ? text : "";
+}
+
+}  // namespace
+
+int RunScan(const Context& context) {
+    Session session(context.common);
+    if (const int status = session.Connect(); status != kSuccess) return status;
+    for (const DeviceEntry& device : session.Bench().Devices()) {
+        const std::string name = TrimmedName(device.name);
+        PrintRecord(context.common.json, {{"id", device.id}, {"name", name}}, std::to_string(device.id) + ' ' + name);
+    }
+    return kSuccess;
+}
+
+int RunDump(const Context& context, const std::vector<std::string>& devices, const std::string& out) {
+    std::vector<DeviceArg> wanted;
+    for (const std::string& text : devices) {
+        const auto arg = ParseDeviceArg(text);
+        if (!arg) return Fail(kBadArgument, "no such device: " + text);
+        wanted.push_back(*arg);
+    }
+    Session session(context.common);
+    if (const int status = session.Connect(); status != kSuccess) return status;
+    std::vector<std::uint8_t> ids;
+    for (const DeviceEntry& device : session.Bench().Devices()) ids.push_back(device.id);
+    if (!wanted.empty()) {
+        ids.clear();
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            const DeviceEntry* device = FindDevice(session.Bench().Devices(), wanted[i]);
+            if (device == nullptr) return Fail(kNoDevice, "device " + devices[i] + " did not answer the scan");
+            ids.push_back(device->id);
+        }
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    }
+    const int loadStatus = session.Load(ids);
+    const int readStatus = session.ReadAll();
+    const ItemList& items = session.Bench().Items();
+    if (out.empty()) {
+        std::cout << CsvText(items, DateText()) << std::flush;
+    } else if (const auto error = SaveCsv(out, items, DateText())) {
+        return Fail(kFileError, *error);
+    }
+    return loadStatus != kSuccess ? loadStatus : readStatus;
+}
+
+}  // namespace tessaline::cli

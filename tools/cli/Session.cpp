@@ -1,0 +1,126 @@
+#include "Session.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "ExitStatus.h"
+#include "app/buslink/DriverLibrary.h"
+#include "app/AtomicFile.h"
+#include "app/settings/Settings.h"
+#include "app/settings/SettingsLocation.h"
+
+namespace tessaline::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kTimerPeriod = std::chrono::milliseconds(100);
+
+// The serial driver reads CORVANE.INI in the current folder when it opens the port.
+// The port of a run goes into a copy of the stored file in a private folder, which
+// is the current folder only while the port opens, so the stored settings stay as
+// they were and relative paths on the command line keep their meaning.
+class PortFolder {
+public:
+    explicit PortFolder(const std::string& port) {
+        char name[] = "/tmp/tessaline-cli-XXXXXX";
+        if (mkdtemp(name) == nullptr) return;
+        folder_ = name;
+        const fs::path ini = folder_ / kCorvaneFileName;
+        std::error_code error;
+        fs::copy_file(LocateSettingsFolder() / kCorvaneFileName, ini, error);
+        if (!port.empty()) WriteCorvanePort(ini, port);
+        previous_ = fs::current_path(error);
+        fs::current_path(folder_, error);
+    }
+    ~PortFolder() {
+        std::error_code error;
+        if (!previous_.empty()) fs::current_path(previous_, error);
+        if (!folder_.empty()) fs::remove_all(folder_, error);
+    }
+    PortFolder(const PortFolder&) = delete;
+    PortFolder& operator=(const PortFolder&) = delete;
+
+private:
+    fs::path folder_;
+    fs::path previous_;
+};
+
+}  // namespace
+
+Session::Session(const CommonOptions& options) : options_(options), bench_(user_, ProgramDirectory()) {
+    user_.SetDevices(&bench_.Devices());
+    bench_.SetConnectionType(options.connection);
+}
+
+Session::~Session() {
+    progress_.Clear();
+    bench_.Disconnect();
+}
+
+int Session::Connect(bool scan) {
+    bool connected = false;
+    {
+        PortFolder folder(options_.port);
+        connected = bench_.Connect(scan);
+    }
+    if (!connected) return kNoConnection;
+    if (!scan) return kSuccess;
+    RunUntilRest();
+    if (bench_.Devices().empty()) return kNoDevice;
+    if (bench_.Devices().size() == 1) loaded_ = {bench_.Devices().front().id};
+    return kSuccess;
+}
+
+int Session::Load(const std::vector<std::uint8_t>& ids) {
+    if (ids != loaded_) {
+        bench_.Load(ids);
+        RunUntilRest();
+        loaded_ = ids;
+    }
+    return bench_.Capture().LoadFailures() > 0 ? kTimeout : kSuccess;
+}
+
+int Session::ReadAll() {
+    if (bench_.ReadAllRegisters()) RunUntilRest();
+    return bench_.Capture().ReadAllTimedOut() ? kTimeout : kSuccess;
+}
+
+void Session::RunUntilRest() {
+    const auto resting = [&] {
+        const auto phase = bench_.CurrentPhase();
+        return (phase == Workbench::Phase::Hidden || phase == Workbench::Phase::Choosing) &&
+               !bench_.DataFile().Running();
+    };
+    while (!resting()) {
+        bench_.WaitForWork(kTimerPeriod);
+        bench_.Tick();
+        const MenuCapture& capture = bench_.Capture();
+        const ItemList& items = bench_.Items();
+        switch (bench_.CurrentPhase()) {
+            case Workbench::Phase::Reading: {
+                const auto reading = std::find_if(items.begin(), items.end(),
+                                                  [&](const auto& item) { return item.get() == capture.ReadingItem(); });
+                progress_.Show("Reading registers", static_cast<std::size_t>(reading - items.begin()), items.size());
+                break;
+            }
+            case Workbench::Phase::Loading:
+            case Workbench::Phase::Scanning:
+                progress_.Show(capture.Status(), 0, 0);
+                break;
+            case Workbench::Phase::Hidden:
+            case Workbench::Phase::Choosing:
+                if (bench_.DataFile().Running()) {
+                    progress_.Show("Data file", bench_.DataFile().BytesMoved(), bench_.DataFile().BytesToMove());
+                }
+                break;
+        }
+    }
+    progress_.Clear();
+}
+
+}  // namespace tessaline::cli

@@ -1,0 +1,46 @@
+// One run of the workbench for a command: the connection through the driver of the
+// chosen type and port, the scan and the menu load, driven by the workbench's timer
+// with a progress bar; disconnected when it goes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "CliUserPort.h"
+#include "CommonOptions.h"
+#include "Progress.h"
+#include "app/Workbench.h"
+
+namespace tessaline::cli {
+
+class Session {
+public:
+    explicit Session(const CommonOptions& options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Opens the adapter; with scan, also finds the devices (and loads a lone one).
+    // kSuccess, kNoConnection or kNoDevice.
+    int Connect(bool scan = true);
+    // Loads the menus and error lists of ids unless the scan loaded exactly these
+    // already; kTimeout when one did not arrive.
+    int Load(const std::vector<std::uint8_t>& ids);
+    // Reads every loaded register once; kTimeout when one did not answer.
+    int ReadAll();
+    // Ticks until no procedure runs, with the progress bar.
+    void RunUntilRest();
+
+    Workbench& Bench() { return bench_; }
+    CliUserPort& User() { return user_; }
+
+private:
+    const CommonOptions& options_;
+    CliUserPort user_;
+    Workbench bench_;
+    Progress progress_;
+    std::vector<std::uint8_t> loaded_;
+};
+
+}  // namespace tessaline::cli
