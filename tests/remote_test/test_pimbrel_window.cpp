@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -188,9 +189,9 @@ private:
 
     void ClickLine(PimbrelWindow& window, int line) {
         auto* memo = Find<QPlainTextEdit>(window, "Memo1");
-        QTextCursor cursor(memo->document()->findBlockByNumber(line));
-        const QPoint point = memo->cursorRect(cursor).center();
-        QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, point);
+        // Scrolled into view first, as a user would before clicking it.
+        memo->verticalScrollBar()->setValue(line);  // a plain text edit scrolls by lines
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, memo->cursorRect(QTextCursor(memo->document()->findBlockByNumber(line))).center());
     }
 
     void TwoDevicesTwoRegisters(FakeLibrary& library) {
