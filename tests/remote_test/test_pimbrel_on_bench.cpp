@@ -17,29 +17,21 @@
 #include "BenchCatalogue.h"
 #include "BenchSession.h"
 #include "LibraryApi.h"
+#include "ModalDriver.h"
+#include "PimbrelDriving.h"
 #include "PimbrelWindow.h"
 
 namespace pimbrel {
 namespace {
 
+using testing::ClickLine;
+using testing::Find;
+using tessaline::testing::MessageBoxCloser;
+
 class PimbrelOnBench : public QObject {
     Q_OBJECT
 
 private:
-    template <typename W>
-    W* Find(PimbrelWindow& window, const char* name) {
-        auto* widget = window.findChild<W*>(name);
-        if (widget == nullptr) qFatal("no %s", name);
-        return widget;
-    }
-
-    void ClickLine(PimbrelWindow& window, int line) {
-        auto* memo = Find<QPlainTextEdit>(window, "Memo1");
-        // Scrolled into view first, as a user would before clicking it.
-        memo->verticalScrollBar()->setValue(line);  // a plain text edit scrolls by lines
-        QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, memo->cursorRect(QTextCursor(memo->document()->findBlockByNumber(line))).center());
-    }
-
 private slots:
     void ConnectListReadSetAndLog() {
         tessaline::testing::BenchSession session;
@@ -47,24 +39,15 @@ private slots:
         QVERIFY2(!error, error ? error->c_str() : "");
         QVERIFY(!tessaline::bench::WriteBenchCatalogue(session.Description(), "FARROWMEDE.CSV"));
 
-        // Every message box is a failure here: keep its text and close it.
-        QStringList boxes;
-        QTimer closer;
-        closer.setInterval(5);
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->isVisible()) return;
-            boxes << box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
-        closer.start();
+        // Every message box is a failure here.
+        MessageBoxCloser boxes;
 
         LibraryApi library;
         PimbrelWindow window(library);
         window.show();
         Find<QRadioButton>(window, "COMRadioButton")->click();
         QTest::mouseClick(Find<QPushButton>(window, "Button1"), Qt::LeftButton);
-        QCOMPARE(boxes, QStringList{});
+        QCOMPARE(boxes.Texts(), QStringList{});
 
         // The first answers after opening the port take longer than the window's
         // 50 ms read time-out; a user is not that quick, so wait for one here.
@@ -76,12 +59,12 @@ private slots:
         QCOMPARE(lines.mid(0, 5), (QStringList{"Devices and Registers:", "PUMP", "   Motor speed",
                                                "   Speed setpoint", "   Operating mode"}));
         QVERIFY(lines.contains("LOADTEST"));
-        QCOMPARE(boxes, QStringList{});
+        QCOMPARE(boxes.Texts(), QStringList{});
 
         ClickLine(window, 4);
         QCOMPARE(Find<QLineEdit>(window, "DevNameEdit")->text(), QString("PUMP"));
         QCOMPARE(Find<QLineEdit>(window, "RegNameEdit")->text(), QString("Operating mode"));
-        QCOMPARE(boxes.join('|'), QString());
+        QCOMPARE(boxes.Texts().join('|'), QString());
         QCOMPARE(Find<QLineEdit>(window, "WriteEdit")->text(), QString("Auto"));
         QCOMPARE(Find<QLineEdit>(window, "WriteEdit2")->text(), QString("2"));
 
@@ -89,7 +72,7 @@ private slots:
         QTest::mouseClick(Find<QPushButton>(window, "SetButton"), Qt::LeftButton);
         Find<QLineEdit>(window, "LogSizeEdit")->setText("10");
         QTest::mouseClick(Find<QPushButton>(window, "LogButton"), Qt::LeftButton);
-        QCOMPARE(boxes, QStringList{});
+        QCOMPARE(boxes.Texts(), QStringList{});
         // The read answers after the write and after the first logged value.
         ClickLine(window, 4);
         QCOMPARE(Find<QLineEdit>(window, "WriteEdit")->text(), QString("Manual"));
@@ -100,11 +83,11 @@ private slots:
         for (const QString& line : logged) {
             QVERIFY2(QRegularExpression("^Manual  @  [0-9]+$").match(line).hasMatch(), qPrintable(line));
         }
-        QCOMPARE(boxes, QStringList{});
+        QCOMPARE(boxes.Texts(), QStringList{});
 
         QTest::mouseClick(Find<QPushButton>(window, "DisconnectButton"), Qt::LeftButton);
         QTest::mouseClick(Find<QPushButton>(window, "LogStopButton"), Qt::LeftButton);
-        QCOMPARE(boxes, QStringList{"Not yet connected"});
+        QCOMPARE(boxes.Texts(), QStringList{"Not yet connected"});
     }
 };
 

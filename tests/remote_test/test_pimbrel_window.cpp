@@ -18,11 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "ModalDriver.h"
+#include "PimbrelDriving.h"
 #include "PimbrelWindow.h"
 #include "farrowmede.h"
 
 namespace pimbrel {
 namespace {
+
+using testing::ClickLine;
+using testing::Find;
+using tessaline::testing::MessageBoxCloser;
 
 struct LogReply {
     int code;
@@ -137,61 +143,16 @@ private:
     std::size_t reg_ = 0;
 };
 
-// A message box as the user saw it.
-struct Shown {
-    QString caption;
-    QString text;
-};
-
-// Closes every message box that opens while it lives, keeping caption and text.
-class MessageBoxes {
-public:
-    MessageBoxes() {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr || !box->isVisible()) return;
-            shown_.push_back({box->windowTitle(), box->text()});
-            box->button(QMessageBox::Ok)->click();
-        });
-        timer_.start();
-    }
-    const std::vector<Shown>& List() const { return shown_; }
-    QStringList Texts() const {
-        QStringList texts;
-        for (const Shown& s : shown_) texts << s.text;
-        return texts;
-    }
-
-private:
-    QTimer timer_;
-    std::vector<Shown> shown_;
-};
-
 class PimbrelWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    template <typename W>
-    W* Find(PimbrelWindow& window, const char* name) {
-        auto* widget = window.findChild<W*>(name);
-        if (widget == nullptr) qFatal("no %s", name);
-        return widget;
-    }
-
     void Click(PimbrelWindow& window, const char* button) {
         QTest::mouseClick(Find<QPushButton>(window, button), Qt::LeftButton);
     }
 
     QStringList MemoLines(PimbrelWindow& window) {
         return Find<QPlainTextEdit>(window, "Memo1")->toPlainText().split('\n');
-    }
-
-    void ClickLine(PimbrelWindow& window, int line) {
-        auto* memo = Find<QPlainTextEdit>(window, "Memo1");
-        // Scrolled into view first, as a user would before clicking it.
-        memo->verticalScrollBar()->setValue(line);  // a plain text edit scrolls by lines
-        QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, memo->cursorRect(QTextCursor(memo->document()->findBlockByNumber(line))).center());
     }
 
     void TwoDevicesTwoRegisters(FakeLibrary& library) {
@@ -246,16 +207,16 @@ private slots:
         library.connectCode = FM_CANNOT_CONNECT;
         PimbrelWindow window(library);
         window.show();
-        MessageBoxes boxes;
+        MessageBoxCloser boxes;
         Find<QRadioButton>(window, "COMRadioButton")->click();
         QTest::mouseClick(Find<UpDown>(window, "UpDown1")->findChild<QAbstractButton*>("UpButton"), Qt::LeftButton);
         QTest::mouseClick(Find<UpDown>(window, "UpDown1")->findChild<QAbstractButton*>("UpButton"), Qt::LeftButton);
         QCOMPARE(Find<QLineEdit>(window, "COMPortEdit")->text(), QString("3"));
         Click(window, "Button1");
         QCOMPARE(library.calls, std::vector<std::string>{"Connect 1 3"});
-        QCOMPARE(boxes.List().size(), std::size_t{1});
-        QCOMPARE(boxes.List()[0].caption, QString("Error"));
-        QCOMPARE(boxes.List()[0].text, QString("Can't connect. No DLL or port already used by another application"));
+        QCOMPARE(boxes.Texts().size(), qsizetype{1});
+        QCOMPARE(boxes.Captions()[0], QString("Error"));
+        QCOMPARE(boxes.Texts()[0], QString("Can't connect. No DLL or port already used by another application"));
         QVERIFY2(!Find<QPushButton>(window, "Button1")->isEnabled(), "whatever the code");
         QVERIFY(Find<QPushButton>(window, "DisconnectButton")->isEnabled());
 
@@ -277,11 +238,23 @@ private slots:
         library.firstDeviceCode = FM_NOT_CONNECTED;
         PimbrelWindow window(library);
         window.show();
-        MessageBoxes boxes;
+        MessageBoxCloser boxes;
         Click(window, "GetRegsButton");
         QCOMPARE(MemoLines(window), QStringList{"Devices and Registers:"});
         QCOMPARE(boxes.Texts(), QStringList{"Not yet connected"});
         QCOMPARE(library.calls, std::vector<std::string>{"GetFirstDeviceName 79"});
+    }
+
+    void ADeviceWithoutRegistersWarnsAndTheListingGoesOn() {
+        FakeLibrary library;
+        library.devices = {{"EMPTY", {}}, {"PUMP", {"Motor speed"}}};
+        PimbrelWindow window(library);
+        window.show();
+        MessageBoxCloser boxes;
+        Click(window, "GetRegsButton");
+        QCOMPARE(boxes.Texts(), QStringList{"End of registers list"});
+        QCOMPARE(boxes.Captions(), QStringList{"Warning"});
+        QCOMPARE(MemoLines(window), (QStringList{"Devices and Registers:", "EMPTY", "   ", "PUMP", "   Motor speed"}));
     }
 
     void TwoDevicesListSevenLinesAndOnlyRegisterLinesRespondToAClick() {
@@ -289,11 +262,11 @@ private slots:
         TwoDevicesTwoRegisters(library);
         PimbrelWindow window(library);
         window.show();
-        MessageBoxes boxes;
+        MessageBoxCloser boxes;
         Click(window, "GetRegsButton");
         QCOMPARE(MemoLines(window), (QStringList{"Devices and Registers:", "PUMP", "   Motor speed",
                                                  "   Operating mode", "HEATER", "   Water temperature", "   Gain"}));
-        QVERIFY(boxes.List().empty());
+        QVERIFY(boxes.Texts().isEmpty());
         QCOMPARE(window.RegisterLineTable().size(), std::size_t{7});
 
         auto* writeEdit = Find<QLineEdit>(window, "WriteEdit");
@@ -334,7 +307,7 @@ private slots:
         }
         // heading and device lines read nothing
         QCOMPARE(library.calls.size(), callsBefore);
-        QVERIFY(boxes.List().empty());
+        QVERIFY(boxes.Texts().isEmpty());
 
         library.readCode = FM_TIMEOUT;
         ClickLine(window, 2);
@@ -392,13 +365,14 @@ private slots:
         library.logEnd = end;
         PimbrelWindow window(library);
         window.show();
-        MessageBoxes boxes;
+        MessageBoxCloser boxes;
         Click(window, "GetRegsButton");
         Find<QLineEdit>(window, "DevNameEdit")->setText("HEATER");
         Find<QLineEdit>(window, "RegNameEdit")->setText("Water temperature");
         Click(window, asDouble ? "GetLogAsDblButton" : "GetLogButton");
         QCOMPARE(MemoLines(window), lines);
         QCOMPARE(boxes.Texts(), messages);
+        for (const QString& caption : boxes.Captions()) QCOMPARE(caption, QString("Error"));
         QCOMPARE(library.calls.back(), std::string(asDouble ? "GetRegFromLogAsDouble" : "GetRegFromLogAsString") +
                                            " HEATER/Water temperature");
         QCOMPARE(Find<QPlainTextEdit>(window, "Memo1")->toolTip(), QString());
@@ -414,7 +388,7 @@ private slots:
         FakeLibrary library;
         PimbrelWindow window(library);
         window.show();
-        MessageBoxes boxes;
+        MessageBoxCloser boxes;
         Click(window, "LogButton");
         QVERIFY(library.calls.empty());
         QCOMPARE(boxes.Texts(), QStringList{"'Enter log size here' is not a valid integer value"});
@@ -424,7 +398,7 @@ private slots:
         Click(window, "SetNVButton2");
         QVERIFY2(library.calls.empty(), "an unparsed double is never sent");
         QCOMPARE(boxes.Texts().last(), QString("'12abc' is not a valid floating point value"));
-        QCOMPARE(boxes.List().size(), std::size_t{3});
+        QCOMPARE(boxes.Texts().size(), qsizetype{3});
 
         Find<QLineEdit>(window, "DevNameEdit")->setText("PUMP");
         Find<QLineEdit>(window, "RegNameEdit")->setText("Speed setpoint");

@@ -180,22 +180,22 @@ int Farrowmede::Write(MenuItemType& item, const tessaline::TaggedValue& value, b
     return sent == UCAN_OK ? FM_OK : FM_CANNOT_CONNECT;
 }
 
-int Farrowmede::WriteText(std::string_view device, std::string_view reg, std::string_view text, bool nonVolatile) {
-    std::lock_guard call(callLock_);
-    MenuItemType* item = nullptr;
-    if (const int code = Find(device, reg, item); code != FM_OK) return code;
-    const WriteCheck check = CheckWrite(*item, text, nonVolatile);
-    if (check.code != FM_OK) return check.code;
-    return Write(*item, check.value, nonVolatile);
-}
-
-int Farrowmede::WriteNumber(std::string_view device, std::string_view reg, double value, bool nonVolatile) {
+template <typename Given>
+int Farrowmede::WriteChecked(std::string_view device, std::string_view reg, Given value, bool nonVolatile) {
     std::lock_guard call(callLock_);
     MenuItemType* item = nullptr;
     if (const int code = Find(device, reg, item); code != FM_OK) return code;
     const WriteCheck check = CheckWrite(*item, value, nonVolatile);
     if (check.code != FM_OK) return check.code;
     return Write(*item, check.value, nonVolatile);
+}
+
+int Farrowmede::WriteText(std::string_view device, std::string_view reg, std::string_view text, bool nonVolatile) {
+    return WriteChecked(device, reg, text, nonVolatile);
+}
+
+int Farrowmede::WriteNumber(std::string_view device, std::string_view reg, double value, bool nonVolatile) {
+    return WriteChecked(device, reg, value, nonVolatile);
 }
 
 int Farrowmede::StartLog(std::string_view device, std::string_view reg, int size) {

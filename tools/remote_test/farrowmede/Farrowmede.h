@@ -85,6 +85,9 @@ private:
     int Find(std::string_view device, std::string_view reg, tessaline::MenuItemType*& item) const;
     int Read(std::string_view device, std::string_view reg, std::chrono::milliseconds timeout, int retries,
              tessaline::MenuItemType*& item);
+    // Given: the text or the number a caller wants written.
+    template <typename Given>
+    int WriteChecked(std::string_view device, std::string_view reg, Given value, bool nonVolatile);
     int Write(tessaline::MenuItemType& item, const tessaline::TaggedValue& value, bool nonVolatile);
     // Takes the oldest entry of the register's log when accept(its entry) says so.
     int TakeLog(std::string_view device, std::string_view reg, const std::function<bool(const LogEntry&)>& accept,
