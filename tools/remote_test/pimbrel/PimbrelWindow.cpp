@@ -32,8 +32,11 @@ Widget* Place(Widget* widget, const char* name, int left, int top, int width, in
     return widget;
 }
 
+// Labels size themselves to their text, so a wider font than the designed one cuts nothing.
 QLabel* Label(QWidget* parent, const char* name, const char* text, int left, int top, int width, int height) {
-    return Place(new QLabel(text, parent), name, left, top, width, height);
+    QLabel* label = Place(new QLabel(text, parent), name, left, top, width, height);
+    label->adjustSize();
+    return label;
 }
 
 QString Number(double value) { return QString::number(value, 'g', 15); }
