@@ -132,7 +132,8 @@ int Farrowmede::Read(std::string_view device, std::string_view reg, std::chrono:
     // a logged register is asked with the start-listening request, answered at once too.
     const bool logged = item->requestCount.load() > 0;
     const std::uint8_t flags = logged ? (fl::Rtr | fl::R) : fl::Rtr;
-    for (int attempt = 0; attempt <= std::max(retries, 0); ++attempt) {
+    const long long requests = 1LL + std::max(retries, 0);  // counted wide: retries may be INT_MAX
+    for (long long request = 0; request < requests; ++request) {
         std::unique_lock state(stateLock_);
         pendingRead_ = item;
         answered_ = false;
