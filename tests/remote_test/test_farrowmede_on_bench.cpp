@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -264,9 +266,9 @@ TEST_F(FarrowmedeOnBench, LogsKeepTheNewestEntriesAndReportTheOverflow) {
 TEST(ComPort, NumberNMapsToTtySnMinusOneUnlessCorvaneIniNamesAPort) {
     EXPECT_EQ(ComPortDevice(1), "/dev/ttyS0");
     EXPECT_EQ(ComPortDevice(3), "/dev/ttyS2");
-    const auto folder = std::filesystem::temp_directory_path() / "farrowmede-com-port-test";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    char made[] = "/tmp/farrowmede-com-port-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    const std::filesystem::path folder = made;
     const auto ini = [&] {
         std::ifstream file(folder / "CORVANE.INI");
         return std::string(std::istreambuf_iterator<char>(file), {});
