@@ -36,7 +36,7 @@ private:
     int seen_ = 0;
 };
 
-// Closes every message box that opens while it lives, keeping its text.
+// Closes every message box that opens while it lives, keeping its text, icon and caption.
 class MessageBoxCloser {
 public:
     MessageBoxCloser() {
@@ -46,17 +46,20 @@ public:
             if (box == nullptr || !box->isVisible()) return;
             texts_ << box->text();
             icons_ << box->icon();
+            captions_ << box->windowTitle();
             box->button(QMessageBox::Ok)->click();
         });
         timer_.start();
     }
     const QStringList& Texts() const { return texts_; }
     const QList<QMessageBox::Icon>& Icons() const { return icons_; }
+    const QStringList& Captions() const { return captions_; }
 
 private:
     QTimer timer_;
     QStringList texts_;
     QList<QMessageBox::Icon> icons_;
+    QStringList captions_;
 };
 
 }  // namespace tessaline::testing

@@ -1,0 +1,336 @@
+#include "Farrowmede.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "ComPort.h"
+#include "RegisterValues.h"
+#include "app/buslink/FrameId.h"
+#include "app/menus/AnswerMatches.h"
+#include "app/menus/RegisterAccess.h"
+#include "app/menus/ValueCodec.h"
+#include "app/menus/ValueText.h"
+#include "farrowmede.h"
+
+namespace farrowmede {
+
+using tessaline::MenuItemType;
+namespace fl = tessaline::fl;
+
+namespace {
+
+constexpr char kCatalogueFile[] = "FARROWMEDE.CSV";
+constexpr int kHalvendConnection = 1;
+constexpr int kCorvaneConnection = 2;
+constexpr std::uint8_t kAnyNode = 255;
+// How long the worker sleeps between looks at its stop flag when no frame comes.
+constexpr std::chrono::milliseconds kWorkerPoll{20};
+
+}  // namespace
+
+bool ValueFrames::Wants(const CanFrame& frame) const {
+    return frame.Dlc > 0 && (tessaline::FrameFlags(frame) & (fl::Rtr | fl::W | fl::Q)) == 0;
+}
+
+Farrowmede::Farrowmede(std::string driverDirectory) : link_(user_, dispatch_, std::move(driverDirectory)) {}
+
+Farrowmede::~Farrowmede() { Disconnect(); }
+
+int Farrowmede::Connect(int type, int comPort) {
+    std::lock_guard call(callLock_);
+    if (connected_) return FM_ALREADY_CONNECTED;
+    if (const int code = catalogue_.Load(kCatalogueFile); code != FM_OK) return code;
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    bool ready = false;
+    if (type == 0) {
+        link_.SetConnectionType(kHalvendConnection);
+        ready = true;
+    } else if (type == 1) {
+        link_.SetConnectionType(kCorvaneConnection);
+        ready = !error && PrepareCorvanePort(here, comPort);
+    }
+    if (!ready || !link_.ConnectBus()) {
+        catalogue_.Clear();
+        return FM_CANNOT_CONNECT;
+    }
+    connected_ = true;
+    connectedAt_ = std::chrono::steady_clock::now();
+    deviceCursor_ = catalogue_.Devices().size();
+    registerDevice_ = nullptr;
+    StartWorker();
+    dispatch_.SetReceiveMode(tessaline::ReceiveMode::Browsing, nullptr, &valueFrames_);
+    return FM_OK;
+}
+
+int Farrowmede::Disconnect() {
+    std::lock_guard call(callLock_);
+    if (!connected_) return FM_NOT_CONNECTED;
+    std::map<MenuItemType*, RegisterLog> logs;
+    {
+        std::lock_guard state(stateLock_);
+        logs.swap(logs_);
+    }
+    for (auto& [item, log] : logs) tessaline::StopListening(link_, item);
+    dispatch_.SetReceiveMode(tessaline::ReceiveMode::Idle);
+    dispatch_.DetachFilter();
+    link_.DisconnectBus();
+    StopWorker();
+    dispatch_.ClearRxQueue();
+    registerDevice_ = nullptr;
+    catalogue_.Clear();
+    connected_ = false;
+    return FM_OK;
+}
+
+int Farrowmede::FirstDevice(std::string& name) {
+    std::lock_guard call(callLock_);
+    if (!connected_) return FM_NOT_CONNECTED;
+    deviceCursor_ = 0;
+    if (catalogue_.Devices().empty()) return FM_END_OF_LIST;
+    name = catalogue_.Devices()[deviceCursor_++].name;
+    return FM_OK;
+}
+
+int Farrowmede::NextDevice(std::string& name) {
+    std::lock_guard call(callLock_);
+    if (!connected_) return FM_NOT_CONNECTED;
+    if (deviceCursor_ >= catalogue_.Devices().size()) return FM_END_OF_LIST;
+    name = catalogue_.Devices()[deviceCursor_++].name;
+    return FM_OK;
+}
+
+int Farrowmede::FirstRegister(std::string_view device, std::string& name) {
+    std::lock_guard call(callLock_);
+    if (!connected_) return FM_NOT_CONNECTED;
+    registerDevice_ = catalogue_.FindDevice(device);
+    registerCursor_ = 0;
+    if (registerDevice_ == nullptr) return FM_NO_SUCH_DEVICE;
+    if (registerDevice_->registers.empty()) return FM_END_OF_LIST;
+    name = registerDevice_->registers[registerCursor_++]->name;
+    return FM_OK;
+}
+
+int Farrowmede::NextRegister(std::string& name) {
+    std::lock_guard call(callLock_);
+    if (!connected_) return FM_NOT_CONNECTED;
+    if (registerDevice_ == nullptr || registerCursor_ >= registerDevice_->registers.size()) return FM_END_OF_LIST;
+    name = registerDevice_->registers[registerCursor_++]->name;
+    return FM_OK;
+}
+
+int Farrowmede::Find(std::string_view device, std::string_view reg, MenuItemType*& item) const {
+    if (!connected_) return FM_NOT_CONNECTED;
+    return catalogue_.Find(device, reg, item);
+}
+
+int Farrowmede::Read(std::string_view device, std::string_view reg, std::chrono::milliseconds timeout, int retries,
+                     MenuItemType*& item) {
+    if (const int code = Find(device, reg, item); code != FM_OK) return code;
+    // A plain read request also ends the device's sending to us, which a log needs:
+    // a logged register is asked with the start-listening request, answered at once too.
+    const bool logged = item->requestCount.load() > 0;
+    const std::uint8_t flags = logged ? (fl::Rtr | fl::R) : fl::Rtr;
+    const long long requests = 1LL + std::max(retries, 0);  // counted wide: retries may be INT_MAX
+    for (long long request = 0; request < requests; ++request) {
+        std::unique_lock state(stateLock_);
+        pendingRead_ = item;
+        answered_ = false;
+        state.unlock();
+        const UcanResult sent = link_.SendFrame(tessaline::kWorkbenchPriority, item->deviceId, tessaline::kPcNode,
+                                                item->regId, flags);
+        state.lock();
+        if (sent == UCAN_OK &&
+            stateChanged_.wait_for(state, std::max(timeout, std::chrono::milliseconds{0}), [this] { return answered_; })) {
+            pendingRead_ = nullptr;
+            return FM_OK;
+        }
+        pendingRead_ = nullptr;
+    }
+    return FM_TIMEOUT;
+}
+
+int Farrowmede::ReadText(std::string_view device, std::string_view reg, std::string& text,
+                         std::chrono::milliseconds timeout, int retries) {
+    std::lock_guard call(callLock_);
+    MenuItemType* item = nullptr;
+    if (const int code = Read(device, reg, timeout, retries, item); code != FM_OK) return code;
+    text = tessaline::ValueText(*item, item->Value());
+    return FM_OK;
+}
+
+int Farrowmede::ReadNumber(std::string_view device, std::string_view reg, double& value,
+                           std::chrono::milliseconds timeout, int retries) {
+    std::lock_guard call(callLock_);
+    MenuItemType* item = nullptr;
+    if (const int code = Read(device, reg, timeout, retries, item); code != FM_OK) return code;
+    const auto number = ShownNumber(*item, item->Value());
+    if (!number) return FM_NOT_ALLOWED_VALUE;
+    value = *number;
+    return FM_OK;
+}
+
+int Farrowmede::Write(MenuItemType& item, const tessaline::TaggedValue& value, bool nonVolatile) {
+    item.SetValue(value);
+    const tessaline::EncodedValue encoded = tessaline::EncodeValue(item);
+    const std::uint8_t flags = nonVolatile ? (fl::N | fl::Q | fl::W) : (fl::Q | fl::W);
+    const UcanResult sent = link_.SendFrame(tessaline::kWorkbenchPriority, item.deviceId, tessaline::kPcNode,
+                                            item.regId, flags, encoded.length, encoded.bytes);
+    // The adapter refused the frame: the device cannot be reached, whatever the reason.
+    return sent == UCAN_OK ? FM_OK : FM_CANNOT_CONNECT;
+}
+
+template <typename Given>
+int Farrowmede::WriteChecked(std::string_view device, std::string_view reg, Given value, bool nonVolatile) {
+    std::lock_guard call(callLock_);
+    MenuItemType* item = nullptr;
+    if (const int code = Find(device, reg, item); code != FM_OK) return code;
+    const WriteCheck check = CheckWrite(*item, value, nonVolatile);
+    if (check.code != FM_OK) return check.code;
+    return Write(*item, check.value, nonVolatile);
+}
+
+int Farrowmede::WriteText(std::string_view device, std::string_view reg, std::string_view text, bool nonVolatile) {
+    return WriteChecked(device, reg, text, nonVolatile);
+}
+
+int Farrowmede::WriteNumber(std::string_view device, std::string_view reg, double value, bool nonVolatile) {
+    return WriteChecked(device, reg, value, nonVolatile);
+}
+
+int Farrowmede::StartLog(std::string_view device, std::string_view reg, int size) {
+    std::lock_guard call(callLock_);
+    MenuItemType* item = nullptr;
+    if (const int code = Find(device, reg, item); code != FM_OK) return code;
+    if (size < 1 || size > kLargestLog) return FM_LOG_TOO_BIG;
+    bool started = false;
+    {
+        std::lock_guard state(stateLock_);
+        started = logs_.insert_or_assign(item, RegisterLog(static_cast<std::size_t>(size))).second;
+    }
+    if (started) tessaline::StartListening(link_, *item);
+    return FM_OK;
+}
+
+int Farrowmede::StopLog(std::string_view device, std::string_view reg) {
+    std::lock_guard call(callLock_);
+    MenuItemType* item = nullptr;
+    if (const int code = Find(device, reg, item); code != FM_OK) return code;
+    {
+        std::lock_guard state(stateLock_);
+        if (logs_.erase(item) == 0) return FM_NOT_LOGGED;
+    }
+    tessaline::StopListening(link_, item);
+    return FM_OK;
+}
+
+int Farrowmede::TakeLog(std::string_view device, std::string_view reg,
+                        const std::function<bool(const LogEntry&)>& accept, std::optional<TakenEntry>& taken) {
+    MenuItemType* item = nullptr;
+    if (const int code = Find(device, reg, item); code != FM_OK) return code;
+    std::lock_guard state(stateLock_);
+    const auto log = logs_.find(item);
+    if (log == logs_.end()) return FM_NOT_LOGGED;
+    const LogEntry* oldest = log->second.Oldest();
+    if (oldest == nullptr) return FM_LOG_EMPTY;
+    if (!accept(*oldest)) return FM_BUFFER_TOO_SHORT;
+    taken = log->second.Take();
+    return taken->overflow ? FM_LOG_OVERFLOW : FM_OK;
+}
+
+int Farrowmede::TakeLogText(std::string_view device, std::string_view reg, std::size_t maxLength, std::string& text,
+                            std::int32_t& timeStamp) {
+    std::lock_guard call(callLock_);
+    MenuItemType* item = nullptr;
+    if (const int code = Find(device, reg, item); code != FM_OK) return code;
+    std::optional<TakenEntry> taken;
+    const int code = TakeLog(device, reg, [&](const LogEntry& entry) {
+        text = tessaline::ValueText(*item, entry.value);
+        return text.size() <= maxLength;
+    }, taken);
+    if (taken) timeStamp = taken->entry.timeStamp;
+    return code;
+}
+
+int Farrowmede::TakeLogNumber(std::string_view device, std::string_view reg, double& value,
+                              std::int32_t& timeStamp) {
+    std::lock_guard call(callLock_);
+    MenuItemType* item = nullptr;
+    if (const int code = Find(device, reg, item); code != FM_OK) return code;
+    std::optional<TakenEntry> taken;
+    const int code = TakeLog(device, reg, [](const LogEntry&) { return true; }, taken);
+    if (!taken) return code;
+    // A str8 entry that is no number is taken all the same, or it would block the log.
+    const auto number = ShownNumber(*item, taken->entry.value);
+    if (!number) return FM_NOT_ALLOWED_VALUE;
+    value = *number;
+    timeStamp = taken->entry.timeStamp;
+    return code;
+}
+
+bool Farrowmede::WaitForLogged(std::string_view device, std::string_view reg, std::uint64_t count,
+                               std::chrono::milliseconds timeout) {
+    MenuItemType* item = nullptr;
+    {
+        std::lock_guard call(callLock_);
+        if (Find(device, reg, item) != FM_OK) return false;
+    }
+    std::unique_lock state(stateLock_);
+    return stateChanged_.wait_for(state, timeout, [&] {
+        const auto log = logs_.find(item);
+        return log != logs_.end() && log->second.Offered() >= count;
+    });
+}
+
+void Farrowmede::StartWorker() {
+    {
+        std::lock_guard state(stateLock_);
+        stopWorker_ = false;
+    }
+    worker_ = std::thread([this] { Work(); });
+}
+
+void Farrowmede::StopWorker() {
+    {
+        std::lock_guard state(stateLock_);
+        stopWorker_ = true;
+    }
+    dispatch_.canMsg.Set();
+    if (worker_.joinable()) worker_.join();
+}
+
+void Farrowmede::Work() {
+    for (;;) {
+        {
+            std::lock_guard state(stateLock_);
+            if (stopWorker_) return;
+        }
+        dispatch_.canMsg.Wait(kWorkerPoll);
+        dispatch_.rxQueue.TakeAll([this](const CanFrame& frame) { OnFrame(frame); });
+    }
+}
+
+void Farrowmede::OnFrame(const CanFrame& frame) {
+    std::lock_guard state(stateLock_);
+    bool changed = false;
+    if (pendingRead_ != nullptr && !answered_ && tessaline::AnswerMatches(pendingRead_, frame, tessaline::kPcNode)) {
+        answered_ = true;
+        changed = true;
+    }
+    for (auto& [item, log] : logs_) {
+        if (tessaline::AnswerMatches(item, frame, kAnyNode)) {
+            log.Push({item->Value(), Stamp()});
+            changed = true;
+        }
+    }
+    if (changed) stateChanged_.notify_all();
+}
+
+std::int32_t Farrowmede::Stamp() const {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                               connectedAt_);
+    return static_cast<std::int32_t>(elapsed.count());
+}
+
+}  // namespace farrowmede

@@ -1,0 +1,125 @@
+// The remote-control library's engine: the catalogue of FARROWMEDE.CSV, one bus
+// connection through the workbench's bus link and drivers, register reads that
+// wait for the device's answer, writes, and per-register logs filled by a worker
+// that takes every value frame from the receive queue. Every method returns a
+// result code of farrowmede.h. Calls may come from any thread and run one at a time.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "Catalogue.h"
+#include "RegisterLog.h"
+#include "app/UserPort.h"
+#include "app/buslink/BusLink.h"
+#include "app/buslink/FrameInterest.h"
+#include "app/buslink/ReceiveDispatch.h"
+
+namespace farrowmede {
+
+// Nobody watches the library: driver texts and frame echoes go nowhere; the codes
+// say what went wrong.
+class SilentUserPort final : public tessaline::UserPort {
+public:
+    void AddEvent(std::uint8_t, std::uint8_t, const std::string&) override {}
+    void SetStatusText(const std::string&) override {}
+    void ShowError(const std::string&) override {}
+    void EchoFrame(const CanFrame&, tessaline::FrameDirection) override {}
+    void RunOnGuiThread(const std::function<void()>& call) override { call(); }
+};
+
+// Value frames are all the library listens to; the worker sorts them out.
+class ValueFrames final : public tessaline::FrameInterest {
+public:
+    bool Wants(const CanFrame& frame) const override;
+};
+
+class Farrowmede {
+public:
+    static constexpr int kLargestLog = 1 << 20;
+
+    // driverDirectory: where libhalvend.so and libcorvane.so lie.
+    explicit Farrowmede(std::string driverDirectory);
+    ~Farrowmede();
+    Farrowmede(const Farrowmede&) = delete;
+    Farrowmede& operator=(const Farrowmede&) = delete;
+
+    // type 0 USB, 1 serial on comPort. Reads FARROWMEDE.CSV from the current directory first.
+    int Connect(int type, int comPort);
+    int Disconnect();
+
+    int FirstDevice(std::string& name);
+    int NextDevice(std::string& name);
+    int FirstRegister(std::string_view device, std::string& name);
+    int NextRegister(std::string& name);
+
+    int ReadText(std::string_view device, std::string_view reg, std::string& text, std::chrono::milliseconds timeout,
+                 int retries);
+    int ReadNumber(std::string_view device, std::string_view reg, double& value, std::chrono::milliseconds timeout,
+                   int retries);
+    int WriteText(std::string_view device, std::string_view reg, std::string_view text, bool nonVolatile);
+    int WriteNumber(std::string_view device, std::string_view reg, double value, bool nonVolatile);
+
+    int StartLog(std::string_view device, std::string_view reg, int size);
+    int StopLog(std::string_view device, std::string_view reg);
+    // An entry whose text is longer than maxLength stays in the log: FM_BUFFER_TOO_SHORT.
+    int TakeLogText(std::string_view device, std::string_view reg, std::size_t maxLength, std::string& text,
+                    std::int32_t& timeStamp);
+    int TakeLogNumber(std::string_view device, std::string_view reg, double& value, std::int32_t& timeStamp);
+
+    // For callers that wait for values rather than poll: true once the register's
+    // log has been offered at least count values since it started (dropped ones
+    // included); false after timeout or when it is not logged.
+    bool WaitForLogged(std::string_view device, std::string_view reg, std::uint64_t count,
+                       std::chrono::milliseconds timeout);
+
+private:
+    int Find(std::string_view device, std::string_view reg, tessaline::MenuItemType*& item) const;
+    int Read(std::string_view device, std::string_view reg, std::chrono::milliseconds timeout, int retries,
+             tessaline::MenuItemType*& item);
+    // Given: the text or the number a caller wants written.
+    template <typename Given>
+    int WriteChecked(std::string_view device, std::string_view reg, Given value, bool nonVolatile);
+    int Write(tessaline::MenuItemType& item, const tessaline::TaggedValue& value, bool nonVolatile);
+    // Takes the oldest entry of the register's log when accept(its entry) says so.
+    int TakeLog(std::string_view device, std::string_view reg, const std::function<bool(const LogEntry&)>& accept,
+                std::optional<TakenEntry>& taken);
+    void StartWorker();
+    void StopWorker();
+    void Work();
+    void OnFrame(const CanFrame& frame);
+    std::int32_t Stamp() const;
+
+    SilentUserPort user_;
+    tessaline::ReceiveDispatch dispatch_{user_};
+    tessaline::BusLink link_;
+    ValueFrames valueFrames_;
+    Catalogue catalogue_;
+
+    // One call at a time; taken before stateLock_.
+    std::mutex callLock_;
+    bool connected_ = false;
+    std::chrono::steady_clock::time_point connectedAt_;
+    std::size_t deviceCursor_ = 0;
+    const CatalogueDevice* registerDevice_ = nullptr;
+    std::size_t registerCursor_ = 0;
+
+    // What the worker shares with the callers.
+    mutable std::mutex stateLock_;
+    std::condition_variable stateChanged_;
+    tessaline::MenuItemType* pendingRead_ = nullptr;
+    bool answered_ = false;
+    std::map<tessaline::MenuItemType*, RegisterLog> logs_;
+    bool stopWorker_ = false;
+    std::thread worker_;
+};
+
+}  // namespace farrowmede

@@ -1,0 +1,153 @@
+#include "RegisterValues.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "app/menus/ValueConvert.h"
+#include "farrowmede.h"
+
+namespace farrowmede {
+
+using tessaline::DataType;
+using tessaline::DisplayKind;
+using tessaline::MenuItemType;
+using tessaline::TaggedValue;
+
+namespace {
+
+constexpr std::uint8_t kAnyWriteRight = 0x15;  // Service, User and Advanced write bits
+constexpr std::uint8_t kNonVolatile = 0x40;
+constexpr std::size_t kStr8Length = 8;
+
+struct TypeRange {
+    std::int64_t low;
+    std::int64_t high;
+};
+
+TypeRange RangeOf(DataType type) {
+    switch (type) {
+        case DataType::U8: return {0, 0xFF};
+        case DataType::S8: return {-0x80, 0x7F};
+        case DataType::U16: return {0, 0xFFFF};
+        case DataType::S16: return {-0x8000, 0x7FFF};
+        case DataType::U32: return {0, 0xFFFFFFFFLL};
+        default: return {-0x80000000LL, 0x7FFFFFFFLL};
+    }
+}
+
+// a < b by numeric value; two integers compare exactly.
+bool Less(const TaggedValue& a, const TaggedValue& b) {
+    const auto* ia = std::get_if<std::int64_t>(&a);
+    const auto* ib = std::get_if<std::int64_t>(&b);
+    if (ia != nullptr && ib != nullptr) return *ia < *ib;
+    return tessaline::ToReal(a) < tessaline::ToReal(b);
+}
+
+int LimitCode(const MenuItemType& item, const TaggedValue& value) {
+    if (item.type == DataType::Str8) return FM_OK;  // a text has no limits
+    if (tessaline::IsNumber(item.maxValue) && Less(item.maxValue, value)) return FM_ABOVE_UPPER_LIMIT;
+    if (tessaline::IsNumber(item.minValue) && Less(value, item.minValue)) return FM_BELOW_BOTTOM_LIMIT;
+    if (tessaline::IsIntegerType(item.type)) {
+        const TypeRange range = RangeOf(item.type);
+        const std::int64_t integer = std::get<std::int64_t>(value);
+        if (integer > range.high) return FM_ABOVE_UPPER_LIMIT;
+        if (integer < range.low) return FM_BELOW_BOTTOM_LIMIT;
+    }
+    return FM_OK;
+}
+
+int RightsCode(const MenuItemType& item, bool nonVolatile) {
+    if ((item.rights & kAnyWriteRight) == 0) return FM_READ_ONLY;
+    if (nonVolatile && (item.rights & kNonVolatile) == 0) return FM_NOT_NONVOLATILE;
+    return FM_OK;
+}
+
+WriteCheck Checked(const MenuItemType& item, std::optional<TaggedValue> value) {
+    if (!value) return {FM_NOT_ALLOWED_VALUE, {}};
+    const int code = LimitCode(item, *value);
+    if (code != FM_OK) return {code, {}};
+    return {FM_OK, std::move(*value)};
+}
+
+std::optional<TaggedValue> EnumerationIndex(const MenuItemType& item, std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    for (std::size_t index = 0; index < item.enumNames.size(); ++index) {
+        if (item.enumNames[index] == name) return TaggedValue{static_cast<std::int64_t>(index)};
+    }
+    return std::nullopt;
+}
+
+bool ShownInHex(const MenuItemType& item) {
+    return item.displayKind == DisplayKind::Integer && !item.formatPrefix.empty() && item.formatPrefix.back() == 'x';
+}
+
+// A number times the scale as a raw integer; nullopt beyond what any register holds.
+std::optional<TaggedValue> ScaledInteger(const MenuItemType& item, double number) {
+    const double raw = number * item.scale;
+    if (!std::isfinite(raw) || std::fabs(raw) > 1e18) return std::nullopt;
+    return TaggedValue{tessaline::ToInteger(raw)};
+}
+
+std::optional<TaggedValue> Text(std::string text) {
+    if (text.size() > kStr8Length) return std::nullopt;
+    return TaggedValue{std::move(text)};
+}
+
+std::optional<TaggedValue> RawFromText(const MenuItemType& item, std::string_view text) {
+    if (item.type == DataType::Str8) return Text(std::string(text));
+    if (item.type == DataType::Float) {
+        const auto single = tessaline::ParseSingle(text);
+        if (!single) return std::nullopt;
+        return TaggedValue{double{*single}};
+    }
+    if (item.displayKind == DisplayKind::Enumeration) return EnumerationIndex(item, text);
+    if (ShownInHex(item)) {
+        const auto pattern = tessaline::ParseHexadecimal(text);
+        if (!pattern) return std::nullopt;
+        return TaggedValue{*pattern};
+    }
+    const auto number = tessaline::ParseDecimal(text);
+    if (!number) return std::nullopt;
+    return ScaledInteger(item, *number);
+}
+
+std::optional<TaggedValue> RawFromNumber(const MenuItemType& item, double number) {
+    if (item.type == DataType::Str8) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.15g", number);
+        return Text(text);
+    }
+    if (item.type == DataType::Float) return TaggedValue{double{tessaline::ToSingle(number)}};
+    if (item.displayKind == DisplayKind::Enumeration) {
+        if (!(number >= 0 && number < static_cast<double>(item.enumNames.size())) || std::trunc(number) != number) {
+            return std::nullopt;
+        }
+        const auto index = static_cast<std::size_t>(number);
+        if (item.enumNames[index].empty()) return std::nullopt;
+        return TaggedValue{static_cast<std::int64_t>(index)};
+    }
+    return ScaledInteger(item, number);
+}
+
+}  // namespace
+
+WriteCheck CheckWrite(const MenuItemType& item, std::string_view text, bool nonVolatile) {
+    if (const int code = RightsCode(item, nonVolatile); code != FM_OK) return {code, {}};
+    return Checked(item, RawFromText(item, text));
+}
+
+WriteCheck CheckWrite(const MenuItemType& item, double number, bool nonVolatile) {
+    if (const int code = RightsCode(item, nonVolatile); code != FM_OK) return {code, {}};
+    return Checked(item, RawFromNumber(item, number));
+}
+
+std::optional<double> ShownNumber(const MenuItemType& item, const TaggedValue& value) {
+    if (item.type == DataType::Str8) return tessaline::ParseDecimal(tessaline::ToText(value));
+    if (item.type == DataType::Float) return tessaline::ToReal(value);
+    return tessaline::ToReal(value) / item.scale;
+}
+
+}  // namespace farrowmede
