@@ -38,6 +38,7 @@
 #include "app/buslink/BusFrame.h"
 #include "app/buslink/FrameId.h"
 #include "app/menus/PrintFormat.h"
+#include "app/GuiCallQueue.h"
 #include "app/monitor/BrowserTread.h"
 
 namespace {
@@ -55,45 +56,16 @@ public:
     void SetStatusText(const std::string&) override {}
     void ShowError(const std::string& text) override { std::fprintf(stderr, "  error: %s\n", text.c_str()); }
     void EchoFrame(const CanFrame&, FrameDirection) override {}
-    void RunOnGuiThread(const std::function<void()>& call) override {
-        if (std::this_thread::get_id() == gui_) {
-            call();
-            return;
-        }
-        std::unique_lock lock(lock_);
-        if (closing_) return;
-        bool done = false;
-        calls_.push_back({&call, &done});
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return done || closing_; });
-    }
+    void RunOnGuiThread(const std::function<void()>& call) override { calls_.Run(call); }
     // Runs waiting calls for up to slice.
     void Serve(std::chrono::milliseconds slice) {
-        std::unique_lock lock(lock_);
-        changed_.wait_for(lock, slice, [&] { return !calls_.empty(); });
-        while (!calls_.empty()) {
-            const auto next = calls_.front();
-            calls_.pop_front();
-            lock.unlock();
-            (*next.first)();
-            lock.lock();
-            *next.second = true;
-            changed_.notify_all();
-        }
+        calls_.WaitForCall(slice);
+        calls_.RunWaiting();
     }
-    void Close() {
-        std::lock_guard lock(lock_);
-        closing_ = true;
-        calls_.clear();
-        changed_.notify_all();
-    }
+    void Close() { calls_.ShutDown(); }
 
 private:
-    const std::thread::id gui_ = std::this_thread::get_id();
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::deque<std::pair<const std::function<void()>*, bool*>> calls_;
-    bool closing_ = false;
+    GuiCallQueue calls_;
 };
 
 // CPU seconds of the thread named BrowserTread (user + system).

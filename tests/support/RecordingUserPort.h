@@ -9,12 +9,11 @@
 #include <condition_variable>
 #include <functional>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "app/GuiCallQueue.h"
 #include "app/UserPort.h"
 
 namespace tessaline::testing {
@@ -56,41 +55,19 @@ public:
     }
     ~RecordingUserPort() override { BeginShutdown(); }
 
-    void RunOnGuiThread(const std::function<void()>& call) override {
-        if (std::this_thread::get_id() == guiThread_) {
-            call();
-            return;
-        }
-        std::unique_lock lock(lock_);
-        if (shuttingDown_) return;
-        bool done = false;
-        guiCalls_.push_back({&call, &done});
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return done || shuttingDown_; });
-    }
+    void RunOnGuiThread(const std::function<void()>& call) override { guiCalls_.Run(call); }
 
     // Runs the GUI calls waiting now; on the GUI thread only.
-    void Pump() {
-        std::unique_lock lock(lock_);
-        RunGuiCalls(lock);
-    }
+    void Pump() { guiCalls_.RunWaiting(); }
 
     // Waits until a GUI call waits to be run, without running it; false on timeout.
     bool WaitForGuiCall(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-        std::unique_lock lock(lock_);
-        return changed_.wait_for(lock, timeout, [&] { return !guiCalls_.empty(); });
+        return guiCalls_.WaitForCall(timeout);
     }
 
     // Drops waiting GUI calls now and later, so that a worker is never held up by a
     // test that ends: call it before the workers are stopped.
-    void BeginShutdown() {
-        {
-            std::lock_guard lock(lock_);
-            shuttingDown_ = true;
-            guiCalls_.clear();
-        }
-        changed_.notify_all();
-    }
+    void BeginShutdown() { guiCalls_.ShutDown(); }
 
     std::vector<EventRow> Events() const { return Copy(events_); }
     std::vector<std::string> StatusTexts() const { return Copy(statusTexts_); }
@@ -104,13 +81,13 @@ public:
     template <typename Pred>
     bool WaitFor(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
-        std::unique_lock lock(lock_);
         for (;;) {
-            if (std::this_thread::get_id() == guiThread_) RunGuiCalls(lock);
+            if (guiCalls_.OnOwnerThread()) guiCalls_.RunWaiting();
+            std::unique_lock lock(lock_);
             if (pred(*this)) return true;
-            if (!guiCalls_.empty() && std::this_thread::get_id() == guiThread_) continue;
             // pred may look at state that changes without telling this port (a worker,
-            // the bench), so it is also checked every few milliseconds.
+            // the bench, a GUI call that came meanwhile), so it is checked every few
+            // milliseconds.
             const auto now = std::chrono::steady_clock::now();
             if (now >= deadline) return pred(*this);
             changed_.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(2)));
@@ -124,23 +101,6 @@ public:
     const std::vector<EchoedFrame>& echoes() const { return echoes_; }
 
 private:
-    struct GuiCall {
-        const std::function<void()>* call;
-        bool* done;
-    };
-
-    void RunGuiCalls(std::unique_lock<std::mutex>& lock) {
-        while (!guiCalls_.empty()) {
-            const GuiCall next = guiCalls_.front();
-            guiCalls_.pop_front();
-            lock.unlock();
-            (*next.call)();
-            lock.lock();
-            *next.done = true;
-            changed_.notify_all();
-        }
-    }
-
     template <typename F>
     void Append(F&& f) {
         {
@@ -155,11 +115,9 @@ private:
         return v;
     }
 
-    const std::thread::id guiThread_ = std::this_thread::get_id();
+    GuiCallQueue guiCalls_;
     mutable std::mutex lock_;
     std::condition_variable changed_;
-    std::deque<GuiCall> guiCalls_;
-    bool shuttingDown_ = false;
     std::vector<EventRow> events_;
     std::vector<std::string> statusTexts_;
     std::vector<std::string> errors_;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/GuiCallQueue.h"
 #include "app/UserPort.h"
 #include "app/menus/DeviceTable.h"
 #include "app/tools/FrameCapture.h"
@@ -36,7 +37,10 @@ public:
     void EchoFrame(const CanFrame& frame, FrameDirection direction) override {
         if (FrameCapture* capture = capture_.load(std::memory_order_acquire)) capture->Push(frame, direction);
     }
-    void RunOnGuiThread(const std::function<void()>& call) override { call(); }
+    // The watch worker's GUI calls run on the main thread, in Session::Tick.
+    void RunOnGuiThread(const std::function<void()>& call) override { guiCalls_.Run(call); }
+    void RunGuiCalls() { guiCalls_.RunWaiting(); }
+    void BeginShutdown() { guiCalls_.ShutDown(); }
 
     std::string LastError() const {
         std::lock_guard lock(lock_);
@@ -55,6 +59,7 @@ private:
         return name.empty() ? "ID " + std::to_string(source) : name;
     }
 
+    GuiCallQueue guiCalls_;
     mutable std::mutex lock_;
     std::string lastError_;
     const DeviceTable* devices_ = nullptr;

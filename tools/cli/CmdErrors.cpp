@@ -26,8 +26,7 @@ void CollectReports(Session& session) {
     for (const DeviceEntry& device : bench.Devices()) seen[device.id] = bench.ErrorReportCount(device.id);
     std::set<std::uint8_t> reported;
     while (std::chrono::steady_clock::now() < deadline && reported.size() < seen.size()) {
-        bench.WaitForWork(std::chrono::milliseconds(50));
-        bench.Tick();  // hands the worker's reports to the device table
+        session.Tick(std::chrono::milliseconds(50));  // hands the worker's reports to the device table
         for (const auto& [id, before] : seen) {
             if (bench.ErrorReportCount(id) != before && reported.insert(id).second) {
                 deadline = std::chrono::steady_clock::now() + kReportSilence;

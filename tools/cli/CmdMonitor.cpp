@@ -126,8 +126,7 @@ int RunMonitor(const Context& context, const MonitorOptions& options) {
     };
     while (interrupted == 0 && std::chrono::steady_clock::now() < end && !writeFailed) {
         // Under a flood the next slices are waiting already.
-        if (batch.size() < kSlice) bench.WaitForWork(kWritePeriod);
-        bench.Tick();
+        session.Tick(batch.size() < kSlice ? kWritePeriod : std::chrono::milliseconds(0));
         writeOut();
     }
     // The figures cover the capture itself: frames that arrive while the adapter

@@ -60,6 +60,14 @@ Session::Session(const CommonOptions& options) : options_(options), bench_(user_
 Session::~Session() {
     progress_.Clear();
     bench_.Disconnect();
+    // The watch worker stops with the workbench; no GUI call may keep it waiting.
+    user_.BeginShutdown();
+}
+
+void Session::Tick(std::chrono::milliseconds timeout) {
+    bench_.WaitForWork(timeout);
+    user_.RunGuiCalls();
+    bench_.Tick();
 }
 
 int Session::Connect(bool scan) {
@@ -97,8 +105,7 @@ void Session::RunUntilRest() {
                !bench_.DataFile().Running();
     };
     while (!resting()) {
-        bench_.WaitForWork(kTimerPeriod);
-        bench_.Tick();
+        Tick(kTimerPeriod);
         const MenuCapture& capture = bench_.Capture();
         const ItemList& items = bench_.Items();
         switch (bench_.CurrentPhase()) {

@@ -3,6 +3,7 @@
 // with a progress bar; disconnected when it goes.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     int ReadAll();
     // Ticks until no procedure runs, with the progress bar.
     void RunUntilRest();
+    // One turn of the workbench's timer: waits up to timeout for work, runs the GUI
+    // calls of the watch worker on this thread, ticks.
+    void Tick(std::chrono::milliseconds timeout);
 
     Workbench& Bench() { return bench_; }
     CliUserPort& User() { return user_; }
