@@ -11,6 +11,7 @@ packages=(
   libftdi1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
+  xvfb xauth python3
 )
 
 missing=()
