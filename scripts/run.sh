@@ -23,19 +23,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-workdir=$(mktemp -d -t tessaline-run.XXXXXX)
-bench_pid=""
-cleanup() {
-  if [ -n "$bench_pid" ]; then kill "$bench_pid" 2>/dev/null || true; wait "$bench_pid" 2>/dev/null || true; fi
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
-
-"$root/build/default/bin/virtual-bench" --bench "$bench" \
-  --write-ini "$workdir" </dev/null >"$workdir/bench.log" 2>&1 &
-bench_pid=$!
-for _ in $(seq 100); do [ -s "$workdir/CORVANE.INI" ] && break; sleep 0.1; done
-[ -s "$workdir/CORVANE.INI" ] || { cat "$workdir/bench.log" >&2; echo "virtual bench did not start" >&2; exit 1; }
+source scripts/virtual-bench.sh
+start_bench "$bench"
 if [ "$connection" = 1 ]; then
   HALVEND_SERIAL_LINE="$(head -n1 "$workdir/bench.log")"
   export HALVEND_SERIAL_LINE

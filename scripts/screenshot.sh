@@ -12,13 +12,7 @@ cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target tessaline virtual-bench
 
 root=$(pwd)
-workdir=$(mktemp -d -t tessaline-shots.XXXXXX)
-bench_pid=""
-cleanup() {
-  if [ -n "$bench_pid" ]; then kill "$bench_pid" 2>/dev/null || true; wait "$bench_pid" 2>/dev/null || true; fi
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
+source scripts/virtual-bench.sh
 
 # The default bench, with the first device's menu slowed so the download can be seen.
 python3 - "$root/tools/virtual_bench/benches/default.json" "$workdir/bench.json" <<'PY'
@@ -27,11 +21,7 @@ bench = json.load(open(sys.argv[1]))
 bench["devices"][0]["faults"] = {"chunkIntervalMs": 20}
 json.dump(bench, open(sys.argv[2], "w"))
 PY
-"$root/build/default/bin/virtual-bench" --bench "$workdir/bench.json" \
-  --write-ini "$workdir" </dev/null >"$workdir/bench.log" 2>&1 &
-bench_pid=$!
-for _ in $(seq 100); do [ -s "$workdir/CORVANE.INI" ] && break; sleep 0.1; done
-[ -s "$workdir/CORVANE.INI" ] || { cat "$workdir/bench.log" >&2; echo "virtual bench did not start" >&2; exit 1; }
+start_bench "$workdir/bench.json"
 printf '[Options]\nConnection=2\n' >"$workdir/tessaline.ini"
 
 mkdir -p "$out"

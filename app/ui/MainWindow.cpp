@@ -91,7 +91,7 @@ MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
     timer_.stop();
     user_.BeginShutdown();
-    QApplication::restoreOverrideCursor();
+    if (waitCursor_) QApplication::restoreOverrideCursor();
 }
 
 void MainWindow::BuildLayout() {

@@ -87,9 +87,10 @@ void ScreenshotTour::Next() {
                 auto* tree = window_.findChild<QTreeWidget*>(QStringLiteral("TreeViewMain"));
                 tree->expandAll();
                 tree->setFocus();
-                constexpr int kFirstRegister = 1;
-                tree->setCurrentItem(tree->topLevelItem(0)->child(0));
-                window_.SelectNode(kFirstRegister);
+                // The first device's second register, a setpoint the user may write.
+                constexpr int kSetpoint = 2;
+                tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+                window_.SelectNode(kSetpoint);
             }
             return;
         case Step::Browsing:

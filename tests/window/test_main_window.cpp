@@ -373,8 +373,9 @@ private slots:
         QVERIFY(loadSelected->isVisible());
         QVERIFY(!loadSelected->isEnabled());
 
-        QMetaObject::invokeMethod(loadSelected, "clicked");  // nothing selected: nothing happens
-        QTest::qWait(300);  // a few ticks of the window's timer, to see that nothing starts
+        // The button is disabled; its handler must also do nothing with nothing selected.
+        // A load would have started at once.
+        QMetaObject::invokeMethod(loadSelected, "clicked");
         QCOMPARE(window->Bench().CurrentPhase(), Phase::Choosing);
         QVERIFY(scan->isVisible());
 
@@ -487,6 +488,19 @@ private slots:
         DoubleClick(Tree(*window), NodeNamed(Tree(*window), QStringLiteral("Mixer load")));
         QCOMPARE(Edit(*window)->text(), QStringLiteral("42"));
         QVERIFY(!Edit(*window)->isEnabled());
+
+        // Offline: the saved values come back from the file.
+        WhenModal<QFileDialog> load([&](QFileDialog* dialog) {
+            dialog->selectFile(QString::fromStdString(csv.string()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        Action(*window, "LoadCSV")->trigger();
+        QCOMPARE(load.Seen(), 1);
+        QCOMPARE(window->Bench().CurrentItem(), nullptr);
+        QTreeWidgetItem* speed = NodeNamed(Tree(*window), QStringLiteral("Mixer speed"));
+        QVERIFY(speed != nullptr);
+        DoubleClick(Tree(*window), speed);
+        QCOMPARE(Edit(*window)->text(), QStringLiteral("1500"));
 
         CONNECT_AND_LOAD_ONE(*window);
         const auto version = window->Bench().ItemsVersion();
