@@ -291,8 +291,8 @@ void MainWindow::RefreshMenu() {
 }
 
 void MainWindow::OnTimer() {
-    // A message box opened by a tick runs its own event loop, in which this timer
-    // keeps firing: the procedure must not be re-entered from there.
+    // A message box or file dialog opened by a tick runs its own event loop; nothing
+    // from there may enter the procedure again before the tick has finished.
     if (ticking_) return;
     ticking_ = true;
     bench_.Tick();

@@ -388,6 +388,18 @@ private slots:
         QVERIFY(Tree(*window)->topLevelItem(0)->text(0).endsWith(QStringLiteral(":20")));
     }
 
+    void enterInTheListLoadsEveryDevice() {
+        auto session = StartBench("default.json");
+        auto window = OpenWindow(fs::current_path());
+        Action(*window, "Connect")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(window->Bench().CurrentPhase(), Phase::Choosing, kScanMs);
+        auto* list = Child<QListWidget>(*ScanWindowOf(*window), "IDList");
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(window->Bench().CurrentPhase(), Phase::Loading);
+        QTRY_COMPARE_WITH_TIMEOUT(window->Bench().CurrentPhase(), Phase::Hidden, kScanMs);
+        QTRY_COMPARE(Tree(*window)->topLevelItemCount(), 4);
+    }
+
     void aSilentBusFindsNoDevices() {
         auto session = StartBench("one-device.json");
         session->OnBus([](bench::VirtualBus& bus) { bus.DeviceAt(7)->Faults().silent = true; });
