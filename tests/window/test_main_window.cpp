@@ -33,6 +33,7 @@
 #include "app/menus/ValueText.h"
 #include "app/settings/Settings.h"
 #include "app/settings/SettingsLocation.h"
+#include "app/ui/AboutBox.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/OptionsDialog.h"
 #include "app/ui/PasswordDialog.h"
@@ -223,6 +224,16 @@ private slots:
         QCOMPARE(Action(*window, "mShowHelp")->shortcut(), QKeySequence(Qt::Key_F1));
         QCOMPARE(Action(*window, "Connect")->statusTip(), QStringLiteral("Connects to CAN"));
         QCOMPARE(QLocale().toString(1234.5), QStringLiteral("1234.5"));
+
+        QString aboutVersion;
+        WhenModal<AboutBox> about([&](AboutBox* box) {
+            aboutVersion = box->findChild<QLabel*>(QStringLiteral("Version"))->text();
+            box->accept();
+        });
+        Action(*window, "mAbout")->trigger();
+        QCOMPARE(aboutVersion, QStringLiteral("Version ") + LabelText(*window, "VersionText").mid(1));
+        // What "Show help" opens lies next to the program.
+        QVERIFY(fs::exists(ProgramFolder() / "manual" / "index.html"));
     }
 
     void closingSavesTheSettingsAndCorvanePort_data() {
@@ -294,11 +305,18 @@ private slots:
         QCOMPARE(LoadSettings(folder.Path() / kSettingsFileName).storedPassword, std::string("guess"));
     }
 
+    void aSignalClosesTheWindowAndSavesTheSettings_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+    }
+
     void aSignalClosesTheWindowAndSavesTheSettings() {
+        QFETCH(int, signal);
         ScratchFolder folder;
         auto window = OpenWindow(folder.Path());
         new QuitOnSignals(window.get());
-        ::raise(SIGTERM);
+        ::raise(signal);
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
         QVERIFY(fs::exists(folder.Path() / kSettingsFileName));
     }
