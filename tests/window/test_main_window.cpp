@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QWheelEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -500,6 +502,19 @@ private slots:
         down->click();
         QCOMPARE(Edit(*window)->text(), QStringLiteral("100"));
         QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{100})));
+
+        // The wheel anywhere in the window steps the value while the box has the focus:
+        // one step per message however far it turns.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        Edit(*window)->setFocus();
+        QTRY_VERIFY(Edit(*window)->hasFocus());
+        QWidget* grid = Child<QWidget>(*window, "GridInfo");
+        QWheelEvent wheel(QPointF(5, 5), grid->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, 240), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid, &wheel);
+        QCOMPARE(Edit(*window)->text(), QStringLiteral("101"));
+        QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{101})));
 
         Edit(*window)->setText(QStringLiteral("2222"));
         Child<QPushButton>(*window, "BtnProgram")->click();
