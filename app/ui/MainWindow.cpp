@@ -40,7 +40,6 @@ namespace {
 // The tree and the item panel keep at least this height when the window shrinks;
 // the event list gives way.
 constexpr int kTopPaneMinimum = 74;
-constexpr int kEventListMinimum = 78;
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
