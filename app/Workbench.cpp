@@ -4,6 +4,7 @@
 
 #include "app/buslink/FrameId.h"
 #include "app/buslink/Registers.h"
+#include "app/menus/CsvFile.h"
 #include "app/menus/RegisterAccess.h"
 #include "app/tools/IdProgrammer.h"
 
@@ -60,6 +61,14 @@ void Workbench::RefreshMenu() {
     items_.clear();
     errors_.clear();
     capture_.StartScan();
+}
+
+CsvLoadResult Workbench::LoadOffline(const std::string& path) {
+    ClearWatch();
+    ReleaseReferences();
+    dispatch_.SetReceiveMode(ReceiveMode::Idle);
+    items_.clear();
+    return LoadCsv(path, items_);
 }
 
 void Workbench::Tick() {

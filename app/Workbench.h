@@ -28,6 +28,7 @@
 #include "app/buslink/BusLink.h"
 #include "app/buslink/ReceiveDispatch.h"
 #include "app/buslink/TransferBuffer.h"
+#include "app/menus/CsvReader.h"
 #include "app/menus/DeviceTable.h"
 #include "app/menus/MenuCapture.h"
 #include "app/monitor/BrowserTread.h"
@@ -99,6 +100,10 @@ public:
     void WaitForWork(std::chrono::milliseconds timeout);
     Phase CurrentPhase() const { return capture_.CurrentPhase(); }
     const MenuCapture& Capture() const { return capture_; }
+
+    // "Offline: Load CSV", while disconnected: the file's rows replace the loaded
+    // records, after every reference to those is dropped.
+    CsvLoadResult LoadOffline(const std::string& path);
 
     // --- registers
     // Makes item the current item: listening moves from the previous one to it and
@@ -174,6 +179,9 @@ public:
     // --- views
     const DeviceTable& Devices() const { return devices_; }
     const ItemList& Items() const { return items_; }
+    // For the window's tree, which numbers the records (treeIndex); the list itself
+    // stays the facade's.
+    ItemList& ItemsForTree() { return items_; }
     const ErrorItemList& Errors() const { return errors_; }
     // Raised whenever the ItemList is replaced.
     std::uint64_t ItemsVersion() const { return capture_.ItemsVersion(); }

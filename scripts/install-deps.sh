@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   libcli11-dev can-utils
+  xvfb xauth python3
 )
 
 missing=()

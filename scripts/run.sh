@@ -1,27 +1,41 @@
 #!/usr/bin/env bash
 # Builds Tessaline and runs it on the virtual bench: the simulated adapter opens a
-# pseudo-terminal, CORVANE.INI in a scratch working folder points at it, and the
-# workbench connects through libcorvane.so (connection type 2).
+# pseudo-terminal, a scratch settings folder (with CORVANE.INI pointing at the link)
+# stands in for the user's own, and the workbench connects through libcorvane.so
+# (connection type 2), or through libhalvend.so with --connection 1. Without a
+# display, tessaline-cli does the job instead (dump by default).
+#   scripts/run.sh [--connection 1|2] [--bench FILE] [tessaline-cli command...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+cmake --build --preset default -j "$(nproc)" --target tessaline tessaline-cli virtual-bench
 
 root=$(pwd)
-workdir=$(mktemp -d -t tessaline-run.XXXXXX)
-bench_pid=""
-cleanup() {
-  if [ -n "$bench_pid" ]; then kill "$bench_pid" 2>/dev/null || true; wait "$bench_pid" 2>/dev/null || true; fi
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
+connection=2
+bench="$root/tools/virtual_bench/benches/default.json"
+rest=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --connection) connection="$2"; shift 2 ;;
+    --bench) bench="$2"; shift 2 ;;
+    *) rest+=("$1"); shift ;;
+  esac
+done
 
-"$root/build/default/bin/virtual-bench" --bench "$root/tools/virtual_bench/benches/default.json" \
-  --write-ini "$workdir" </dev/null >"$workdir/bench.log" 2>&1 &
-bench_pid=$!
-for _ in $(seq 100); do [ -s "$workdir/CORVANE.INI" ] && break; sleep 0.1; done
-[ -s "$workdir/CORVANE.INI" ] || { cat "$workdir/bench.log" >&2; echo "virtual bench did not start" >&2; exit 1; }
+source scripts/virtual-bench.sh
+start_bench "$bench"
+if [ "$connection" = 1 ]; then
+  HALVEND_SERIAL_LINE="$(head -n1 "$workdir/bench.log")"
+  export HALVEND_SERIAL_LINE
+fi
 
-cd "$workdir"
-"$root/build/default/bin/tessaline-cli" --connection 2 --port "$(sed -n 's/^port=//p' CORVANE.INI)" "${@:-dump}"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display (DISPLAY and WAYLAND_DISPLAY are empty): running tessaline-cli instead of the window."
+  (cd "$workdir" && "$root/build/default/bin/tessaline-cli" --connection "$connection" \
+    --port "$(sed -n 's/^port=//p' CORVANE.INI)" "${rest[@]:-dump}")
+  exit
+fi
+
+printf '[Options]\nConnection=%s\n' "$connection" >"$workdir/tessaline.ini"
+"$root/build/default/bin/tessaline" --settings-dir "$workdir" "${rest[@]}"

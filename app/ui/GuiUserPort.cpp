@@ -29,9 +29,26 @@ void GuiUserPort::Deliver(std::function<void()> deliver) {
         deliver();
         return;
     }
-    // Queued calls to one object run in the order they were posted; calls still
-    // queued when the port is destroyed are dropped with it.
-    QMetaObject::invokeMethod(this, std::move(deliver), Qt::QueuedConnection);
+    // The call travels through our own queue and lock; Qt's event queue, whose lock
+    // the thread sanitizer cannot see, carries only the wake-up. Wake-ups to one
+    // object run in the order they were posted, each takes the oldest call, and
+    // those still queued when the port is destroyed are dropped with it.
+    {
+        std::lock_guard lock(lock_);
+        deliveries_.push_back(std::move(deliver));
+    }
+    QMetaObject::invokeMethod(this, "RunNextDelivery", Qt::QueuedConnection);
+}
+
+void GuiUserPort::RunNextDelivery() {
+    std::function<void()> deliver;
+    {
+        std::lock_guard lock(lock_);
+        if (deliveries_.empty()) return;
+        deliver = std::move(deliveries_.front());
+        deliveries_.pop_front();
+    }
+    deliver();
 }
 
 void GuiUserPort::AddEvent(std::uint8_t status, std::uint8_t source, const std::string& text) {

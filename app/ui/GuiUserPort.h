@@ -8,6 +8,7 @@
 #include <QString>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 
@@ -52,9 +53,12 @@ private:
     bool OnGuiThread() const;
     // Runs deliver now on the GUI thread, or queues it there.
     void Deliver(std::function<void()> deliver);
+    // Runs the oldest delivery; one wake-up is queued per delivery.
+    Q_INVOKABLE void RunNextDelivery();
 
     QPointer<QWidget> dialogParent_;
     std::mutex lock_;
+    std::deque<std::function<void()>> deliveries_;  // under lock_
     std::condition_variable callsChanged_;
     bool shuttingDown_ = false;
 };

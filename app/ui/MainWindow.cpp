@@ -1,0 +1,425 @@
+#include "app/ui/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "app/browse/ItemInformation.h"
+#include "app/browse/ItemTree.h"
+#include "app/menus/CsvFile.h"
+#include "app/menus/ItemAtTreeIndex.h"
+#include "app/menus/ValueText.h"
+#include "app/settings/SerialPorts.h"
+#include "app/settings/SettingsLocation.h"
+#include "app/ui/AboutBox.h"
+#include "app/ui/DeviceTree.h"
+#include "app/ui/EventList.h"
+#include "app/ui/InfoGrid.h"
+#include "app/ui/ItemEditor.h"
+#include "app/ui/MainStatusBar.h"
+#include "app/ui/OptionsDialog.h"
+#include "app/ui/PasswordDialog.h"
+#include "app/ui/ScanWindow.h"
+
+namespace tessaline {
+
+namespace {
+
+// The tree and the item panel keep at least this height when the window shrinks;
+// the event list gives way.
+constexpr int kTopPaneMinimum = 74;
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+MainWindow::MainWindow(MainWindowSetup setup)
+    : setup_(std::move(setup)),
+      settingsFile_(setup_.settingsFolder / kSettingsFileName),
+      corvaneFile_(setup_.settingsFolder / kCorvaneFileName),
+      settings_(LoadSettings(settingsFile_)),
+      access_(settings_.storedPassword),
+      user_(this),
+      bench_(user_, setup_.driverDirectory),
+      menu_(menuBar(), this) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Tessaline"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    BuildLayout();
+    ConnectMenu();
+    versionLabel_->setText(setup_.versionText);
+    RefreshGrid();
+
+    LoadSettingsIntoWindow();
+
+    scan_ = new ScanWindow(this);
+    connect(scan_, &ScanWindow::loadRequested, this, [this](const std::vector<std::uint8_t>& ids) {
+        bench_.Load(ids);
+        FollowCapture();
+    });
+    const auto configuredPort = ReadCorvanePort(corvaneFile_);
+    options_ = new OptionsDialog(access_, settings_, settingsFile_, SerialPortChoices("/dev", configuredPort),
+                                 configuredPort, menu_.setPassword, this);
+    connect(options_, &OptionsDialog::accessLevelChanged, this, &MainWindow::ApplyAccessLevel);
+    connect(options_, &OptionsDialog::optionsApplied, this, &MainWindow::UpdateWatchMenu);
+    about_ = new AboutBox(setup_.versionText.mid(1), this);
+    password_ = new PasswordDialog(this);
+    connect(menu_.setPassword, &QAction::triggered, this, [this] { options_->SetAccessPassword(*password_); });
+
+    // Wheel messages anywhere in the window may step the value (the editor decides).
+    qApp->installEventFilter(this);
+    timer_.setInterval(kTimerPeriodMs);
+    connect(&timer_, &QTimer::timeout, this, &MainWindow::OnTimer);
+    timer_.start();
+}
+
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+    timer_.stop();
+    user_.BeginShutdown();
+    if (waitCursor_) QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::BuildLayout() {
+    tree_ = new DeviceTree;
+    tree_->setFixedWidth(233);
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    treePopup_ = new QMenu(tree_);
+    treePopup_->setObjectName(QStringLiteral("PopupMenuTree"));
+    treePopup_->addAction(menu_.insertWatch);
+    treePopup_->addAction(menu_.listenWatch);
+    treePopup_->addAction(menu_.pollWatch);
+    connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (menu_.insertWatch->isEnabled()) treePopup_->popup(tree_->viewport()->mapToGlobal(at));
+    });
+    connect(tree_, &DeviceTree::nodeChosen, this, &MainWindow::SelectNode);
+
+    itemLabel_ = new QLabel(QStringLiteral("Not connected"));
+    itemLabel_->setObjectName(QStringLiteral("STlabel"));
+    itemLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    QFont bold = itemLabel_->font();
+    bold.setBold(true);
+    bold.setPointSize(12);
+    itemLabel_->setFont(bold);
+
+    editor_ = new ItemEditor;
+    connect(editor_, &ItemEditor::writeRequested, this, [this](MenuItemType* item, bool program) {
+        bench_.WriteValue(*item, item->Value(), program);
+    });
+    versionLabel_ = new QLabel(QStringLiteral("Vx.xx"));
+    versionLabel_->setObjectName(QStringLiteral("VersionText"));
+    auto* editorRow = new QHBoxLayout;
+    editorRow->addWidget(editor_);
+    editorRow->addStretch();
+    editorRow->addWidget(versionLabel_);
+
+    grid_ = new InfoGrid;
+    grid_->setFixedHeight(InfoGrid::kRows * 20 + 2 * grid_->frameWidth());
+
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(4, 4, 4, 0);
+    panelLayout->addWidget(itemLabel_, 0, Qt::AlignLeft);
+    panelLayout->addLayout(editorRow);
+    panelLayout->addWidget(grid_);
+    panelLayout->addStretch();
+
+    auto* top = new QWidget;
+    top->setMinimumHeight(kTopPaneMinimum);
+    auto* topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
+    topLayout->addWidget(tree_);
+    topLayout->addWidget(panel, 1);
+
+    events_ = new EventList;
+    events_->SetSourceNames([this](std::uint8_t id) { return DeviceName(bench_.Devices(), id); });
+    connect(&user_, &GuiUserPort::eventAdded, events_, &EventList::AddEvent);
+
+    splitter_ = new QSplitter(Qt::Vertical);
+    splitter_->setObjectName(QStringLiteral("Splitter1"));
+    splitter_->setChildrenCollapsible(false);
+    splitter_->addWidget(top);
+    splitter_->addWidget(events_);
+    // A resize changes the upper part; the event list keeps its height until the
+    // upper part is down to its minimum.
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setStretchFactor(1, 0);
+    events_->setMinimumHeight(0);
+    setCentralWidget(splitter_);
+
+    status_ = new MainStatusBar;
+    setStatusBar(status_);
+    connect(&user_, &GuiUserPort::statusTextChanged, status_, &MainStatusBar::SetBusStatus);
+
+    // The client area's design size, with the menu bar above it.
+    setMinimumSize(688, 378 + menuBar()->sizeHint().height());
+}
+
+void MainWindow::ConnectMenu() {
+    connect(menu_.connect, &QAction::triggered, this, &MainWindow::Connect);
+    connect(menu_.disconnect, &QAction::triggered, this, &MainWindow::Disconnect);
+    connect(menu_.refreshMenu, &QAction::triggered, this, &MainWindow::RefreshMenu);
+    connect(menu_.saveCsv, &QAction::triggered, this, &MainWindow::SaveCsvFile);
+    connect(menu_.loadCsv, &QAction::triggered, this, &MainWindow::LoadCsvFile);
+    connect(menu_.showWatch, &QAction::toggled, this, &MainWindow::RefreshGrid);
+    connect(menu_.saveList, &QAction::triggered, events_, &EventList::SaveWithDialog);
+    connect(menu_.clearList, &QAction::triggered, events_, &EventList::ClearList);
+    connect(menu_.options, &QAction::triggered, this, [this] { options_->exec(); });
+    connect(menu_.showHelp, &QAction::triggered, this, &MainWindow::ShowHelp);
+    connect(menu_.about, &QAction::triggered, this, [this] { about_->exec(); });
+    addAction(menu_.setPassword);
+}
+
+void MainWindow::LoadSettingsIntoWindow() {
+    const WindowPlacement& place = settings_.window;
+    move(place.left, place.top);
+    resize(place.width, place.height);
+    bench_.SetConnectionType(settings_.connectionType);
+    // The stored level counts only as far as the stored password allows.
+    if (access_.RequestAccessLevel(settings_.accessLevel)) ApplyAccessLevel();
+    UpdateWatchMenu();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (splitterPlaced_) return;
+    splitterPlaced_ = true;
+    // "Splitter" is the top edge of the event list within the window.
+    const int splitterTop = splitter_->mapTo(this, QPoint(0, 0)).y();
+    const int upper = std::max(kTopPaneMinimum, settings_.window.splitter - splitterTop - splitter_->handleWidth());
+    splitter_->setSizes({upper, std::max(0, splitter_->height() - upper - splitter_->handleWidth())});
+}
+
+void MainWindow::SaveSettingsFromWindow() {
+    settings_.window = {y(), x(), width(), height(), events_->mapTo(this, QPoint(0, 0)).y()};
+    settings_.accessLevel = static_cast<int>(access_.Level());
+    if (const auto error = SaveSettings(settingsFile_, settings_))
+        qWarning("%s: %s", settingsFile_.c_str(), error->text.c_str());
+    if (const auto port = options_->SelectedPort()) {
+        if (const auto error = WriteCorvanePort(corvaneFile_, *port))
+            qWarning("%s: %s", corvaneFile_.c_str(), error->text.c_str());
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    timer_.stop();
+    if (menu_.disconnect->isEnabled()) Disconnect();
+    // Workers waiting for the GUI thread must not hold up the close.
+    user_.BeginShutdown();
+    SaveSettingsFromWindow();
+    event->accept();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        if (editor_->TakeWheel(wheel->angleDelta().y())) return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::ApplyAccessLevel() {
+    setWindowTitle(Text(std::string(AccessLevelCaption(access_.Level()))));
+    menu_.ShowAccessLevel(bench_.Connected(), access_.Level());
+    MenuItemType* previous = bench_.CurrentItem();
+    BuildTree();
+    if (previous == nullptr) return;
+    tree_->setFocus();
+    // A hidden item has tree index 0; the node after the first device's takes its place.
+    const int index = previous->treeIndex != 0 ? previous->treeIndex : 1;
+    tree_->SelectAbsoluteIndex(index);
+    SelectNode(index);
+}
+
+std::uint8_t MainWindow::CurrentNode() const {
+    return bench_.CurrentPhase() == Workbench::Phase::Hidden ? currentNode_ : bench_.Capture().CurrentNode();
+}
+
+void MainWindow::Connect() {
+    bench_.SetConnectionType(settings_.connectionType);
+    if (!bench_.Connect()) {
+        // The driver's text has been shown and "No connection" added; the failure
+        // path of Disconnect adds nothing of its own.
+        ShowDisconnected();
+        return;
+    }
+    tree_->clear();
+    menu_.ShowConnectionState(true, access_.Level());
+    RefreshGrid();
+    FollowCapture();
+}
+
+void MainWindow::Disconnect() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bench_.Disconnect();
+    QApplication::restoreOverrideCursor();
+    ShowDisconnected();
+}
+
+void MainWindow::ShowDisconnected() {
+    menu_.ShowConnectionState(false, access_.Level());
+    if (menu_.showWatch->isChecked()) menu_.showWatch->setChecked(false);
+    RefreshGrid();
+    currentNode_ = kNoNode;
+    // The last values stay browsable; the box shows the stored value, disabled.
+    editor_->SetItem(bench_.CurrentItem(), access_.Level(), false);
+}
+
+void MainWindow::RefreshMenu() {
+    if (bench_.CurrentPhase() != Workbench::Phase::Hidden) return;
+    tree_->clear();
+    editor_->SetItem(nullptr, access_.Level(), bench_.Connected());
+    bench_.RefreshMenu();
+    FollowCapture();
+}
+
+void MainWindow::OnTimer() {
+    // A message box or file dialog opened by a tick runs its own event loop; nothing
+    // from there may enter the procedure again before the tick has finished.
+    if (ticking_) return;
+    ticking_ = true;
+    bench_.Tick();
+    FollowCapture();
+    ShowArrivedValue();
+    status_->SetDroppedFrames(bench_.Counters().Dropped());
+    ticking_ = false;
+}
+
+void MainWindow::FollowCapture() {
+    using Phase = Workbench::Phase;
+    const Phase phase = bench_.CurrentPhase();
+    if (bench_.ItemsVersion() != seenItemsVersion_) {
+        // The records the editor and the grid showed are gone.
+        seenItemsVersion_ = bench_.ItemsVersion();
+        editor_->SetItem(nullptr, access_.Level(), bench_.Connected());
+        RefreshGrid();
+    }
+    scan_->Follow(bench_.Capture(), bench_.Devices());
+    const bool busy = phase != Phase::Hidden;
+    centralWidget()->setEnabled(!busy);
+    menuBar()->setEnabled(!busy);
+    const bool wait = phase == Phase::Scanning || phase == Phase::Loading || phase == Phase::Reading;
+    if (wait != waitCursor_) {
+        waitCursor_ = wait;
+        if (wait) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            QApplication::restoreOverrideCursor();
+        }
+    }
+    const Phase before = shownPhase_;
+    shownPhase_ = phase;
+    if (phase != Phase::Hidden) return;
+    if (treeItemsVersion_ != seenItemsVersion_) {
+        treeItemsVersion_ = seenItemsVersion_;
+        currentNode_ = kNoNode;
+        BuildTree();
+    }
+    if (before == Phase::Reading && saveCsvAfterReading_) {
+        saveCsvAfterReading_ = false;
+        AskAndSaveCsv();
+    }
+}
+
+void MainWindow::BuildTree() {
+    bench_.SelectItem(nullptr);
+    editor_->SetItem(nullptr, access_.Level(), bench_.Connected());
+    const ItemList& items = bench_.Items();
+    if (!items.empty()) {
+        const ItemTree tree = BuildItemTree(items, access_.Level());
+        StoreTreeIndices(bench_.ItemsForTree(), tree);
+        tree_->Show(tree);
+        itemLabel_->setText(Text(tree.lastRootLabel));
+    }
+    RefreshGrid();
+}
+
+void MainWindow::SelectNode(int absoluteIndex) {
+    const ItemList& items = bench_.Items();
+    if (absoluteIndex < 0 || items.empty()) return;
+    // A device node carries no item: it selects the first one.
+    const auto position = ItemAtTreeIndex(items, absoluteIndex);
+    SelectItem(items[position.value_or(0)].get());
+}
+
+void MainWindow::SelectItem(MenuItemType* item) {
+    bench_.SelectItem(item);
+    itemLabel_->setText(Text(item->deviceName + ": " + item->name));
+    RefreshGrid();
+    editor_->SetItem(item, access_.Level(), bench_.Connected());
+    currentNode_ = item->deviceId;
+}
+
+void MainWindow::RefreshGrid() {
+    UpdateWatchMenu();
+    // The watch view is not built yet: the grid always shows the information view.
+    grid_->ShowInformation(InformationRows(bench_.CurrentItem()));
+}
+
+void MainWindow::UpdateWatchMenu() {
+    const bool active = bench_.Connected() && menu_.showWatch->isChecked();
+    menu_.ShowWatchState(active, false);
+}
+
+void MainWindow::ShowArrivedValue() {
+    // Until the watch worker hands values over, the box follows the item's value
+    // as the read path stores it.
+    MenuItemType* item = editor_->Item();
+    if (item == nullptr || !editor_->LiveEdit() || bench_.CurrentPhase() != Workbench::Phase::Hidden) return;
+    if (!item->ValueKnown()) return;
+    editor_->ShowArrivedValue(Text(ValueText(*item, item->Value())));
+}
+
+void MainWindow::SaveCsvFile() {
+    if (!bench_.ReadAllRegisters()) return;
+    saveCsvAfterReading_ = true;
+    FollowCapture();
+}
+
+void MainWindow::AskAndSaveCsv() {
+    QFileDialog dialog(this, QStringLiteral("Save device data to CSV File"), QString(),
+                       QStringLiteral("CSV files (*.CSV *.TXT)"));
+    dialog.setObjectName(QStringLiteral("SaveCsvDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("CSV"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    if (const auto error = SaveCsv(dialog.selectedFiles().front().toStdString(), bench_.Items(), date.toStdString()))
+        QMessageBox::critical(this, QStringLiteral("Error"), Text(*error), QMessageBox::Ok);
+}
+
+void MainWindow::LoadCsvFile() {
+    if (bench_.Connected()) return;
+    QFileDialog dialog(this, QStringLiteral("Load CSV File"), QString(), QStringLiteral("CSV files (*.CSV *.TXT)"));
+    dialog.setObjectName(QStringLiteral("LoadCsvDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    editor_->SetItem(nullptr, access_.Level(), false);
+    const CsvLoadResult result = bench_.LoadOffline(dialog.selectedFiles().front().toStdString());
+    seenItemsVersion_ = treeItemsVersion_ = bench_.ItemsVersion();
+    BuildTree();
+    if (!result.ok) QMessageBox::critical(this, QStringLiteral("Error"), Text(result.error), QMessageBox::Ok);
+}
+
+void MainWindow::ShowHelp() {
+    // Failures are not reported: there is nothing the user could do about them here.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(setup_.manual.string())));
+}
+
+}  // namespace tessaline

@@ -1,0 +1,108 @@
+#include "app/ui/ScreenshotTour.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <cstdio>
+
+#include "app/ui/MainWindow.h"
+
+namespace tessaline {
+
+namespace {
+
+constexpr int kStepMs = 100;
+constexpr int kGiveUpTicks = 600;  // a minute
+
+}  // namespace
+
+ScreenshotTour::ScreenshotTour(MainWindow& window, const QString& folder)
+    : QObject(&window), window_(window), folder_(folder) {
+    QDir().mkpath(folder_);
+    timer_.setInterval(kStepMs);
+    connect(&timer_, &QTimer::timeout, this, &ScreenshotTour::Next);
+    timer_.start();
+}
+
+void ScreenshotTour::Grab(QWidget* widget, const QString& name) {
+    const QString file = QDir(folder_).filePath(name);
+    if (!widget->grab().save(file)) std::fprintf(stderr, "tessaline: cannot write %s\n", qPrintable(file));
+}
+
+void ScreenshotTour::Next() {
+    using Phase = Workbench::Phase;
+    if (++waited_ > kGiveUpTicks) {
+        std::fprintf(stderr, "tessaline: the screenshot tour gave up\n");
+        step_ = Step::Done;
+    }
+    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    switch (step_) {
+        case Step::Options: {
+            if (modal != nullptr) {
+                Grab(modal, QStringLiteral("options.png"));
+                modal->reject();
+                step_ = Step::Connect;
+                return;
+            }
+            if (!optionsOpened_) {
+                optionsOpened_ = true;
+                // Outside this slot: a timer does not fire again while its slot runs a dialog.
+                QTimer::singleShot(0, window_.findChild<QAction*>(QStringLiteral("Options1")), &QAction::trigger);
+            }
+            return;
+        }
+        case Step::Connect:
+            if (modal != nullptr) return;
+            step_ = Step::Connecting;
+            window_.findChild<QAction*>(QStringLiteral("Connect"))->trigger();
+            return;
+        case Step::Connecting: {
+            const Phase phase = window_.Bench().CurrentPhase();
+            auto* scan = window_.findChild<QWidget*>(QStringLiteral("MenuForm"));
+            if (phase == Phase::Choosing) {
+                scan->findChild<QPushButton*>(QStringLiteral("btLoadAll"))->click();
+            } else if (phase == Phase::Loading && !scanGrabbed_ && waited_ > 5) {
+                Grab(scan, QStringLiteral("devices-scan.png"));
+                scanGrabbed_ = true;
+            } else if (phase == Phase::Hidden && window_.Bench().Connected() && !window_.Bench().Items().empty()) {
+                step_ = Step::Loaded;
+            }
+            return;
+        }
+        case Step::Loaded:
+            // Every register once, as "Save to CSV" does; the file is not wanted.
+            QTimer::singleShot(0, window_.findChild<QAction*>(QStringLiteral("SaveCSV")), &QAction::trigger);
+            step_ = Step::Reading;
+            return;
+        case Step::Reading:
+            if (modal == nullptr) return;
+            modal->reject();
+            step_ = Step::Browsing;
+            waited_ = 0;
+            {
+                auto* tree = window_.findChild<QTreeWidget*>(QStringLiteral("TreeViewMain"));
+                tree->expandAll();
+                tree->setFocus();
+                // The first device's second register, a setpoint the user may write.
+                constexpr int kSetpoint = 2;
+                tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+                window_.SelectNode(kSetpoint);
+            }
+            return;
+        case Step::Browsing:
+            if (waited_ < 15) return;  // the value arrives, the event list settles
+            Grab(&window_, QStringLiteral("main-window.png"));
+            step_ = Step::Done;
+            return;
+        case Step::Done:
+            timer_.stop();
+            window_.close();
+            return;
+    }
+}
+
+}  // namespace tessaline

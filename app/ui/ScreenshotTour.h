@@ -1,0 +1,37 @@
+// Renders the windows a user meets into PNG files, for the documentation and for a
+// look at the program without a screen (scripts/screenshot.sh, under Xvfb): the
+// "Options" dialog, the "Devices Scan" window while a menu downloads, and the main
+// window connected with a register selected. Closes the window at the end.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QWidget;
+
+namespace tessaline {
+
+class MainWindow;
+
+class ScreenshotTour : public QObject {
+    Q_OBJECT
+
+public:
+    ScreenshotTour(MainWindow& window, const QString& folder);
+
+private:
+    enum class Step { Options, Connect, Connecting, Loaded, Reading, Browsing, Done };
+    void Next();
+    void Grab(QWidget* widget, const QString& name);
+
+    MainWindow& window_;
+    QString folder_;
+    QTimer timer_;
+    Step step_ = Step::Options;
+    bool optionsOpened_ = false;
+    bool scanGrabbed_ = false;
+    int waited_ = 0;
+};
+
+}  // namespace tessaline

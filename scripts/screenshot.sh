@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Renders Tessaline's windows into PNG files under a virtual X server: the "Options"
+# dialog, the "Devices Scan" window while a menu downloads, and the main window
+# connected to the virtual bench with a register selected.
+#   scripts/screenshot.sh DIR
+set -euo pipefail
+[ $# -eq 1 ] || { echo "usage: scripts/screenshot.sh DIR" >&2; exit 2; }
+out=$(realpath -m "$1")
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)" --target tessaline virtual-bench
+
+root=$(pwd)
+source scripts/virtual-bench.sh
+
+# The default bench, with the first device's menu slowed so the download can be seen.
+python3 - "$root/tools/virtual_bench/benches/default.json" "$workdir/bench.json" <<'PY'
+import json, sys
+bench = json.load(open(sys.argv[1]))
+bench["devices"][0]["faults"] = {"chunkIntervalMs": 20}
+json.dump(bench, open(sys.argv[2], "w"))
+PY
+start_bench "$workdir/bench.json"
+printf '[Options]\nConnection=2\n' >"$workdir/tessaline.ini"
+
+mkdir -p "$out"
+TESSALINE_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1024x768x24" \
+  "$root/build/default/bin/tessaline" --settings-dir "$workdir"
+ls "$out"/*.png

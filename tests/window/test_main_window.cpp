@@ -1,0 +1,589 @@
+// The workbench window as a user drives it: start, settings and access levels,
+// connecting with and without an adapter, the scan and the choice of devices, the
+// tree, the value editor, disconnecting and refreshing, against the virtual bench
+// through libcorvane.so.
+#include <signal.h>
+#include <stdlib.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QWheelEvent>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QFileDialog>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "BenchSession.h"
+#include "ModalDriver.h"
+#include "RegisterValue.h"
+#include "VirtualBus.h"
+#include "app/buslink/DriverLibrary.h"
+#include "app/menus/CsvFile.h"
+#include "app/menus/ValueText.h"
+#include "app/settings/Settings.h"
+#include "app/settings/SettingsLocation.h"
+#include "app/ui/AboutBox.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/OptionsDialog.h"
+#include "app/ui/PasswordDialog.h"
+#include "app/ui/ProcessSetup.h"
+#include "app/ui/ProgramVersion.h"
+#include "app/ui/QuitOnSignals.h"
+
+namespace tessaline {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MessageBoxCloser;
+using testing::WhenModal;
+using Phase = Workbench::Phase;
+
+constexpr int kScanMs = 15000;
+constexpr const char* kAdvancedPassword = "eBxq41u";
+
+void WriteFile(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A folder of its own for a test without a bench.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        char name[] = "/tmp/tessaline-window-XXXXXX";
+        path_ = mkdtemp(name);
+    }
+    ~ScratchFolder() { fs::remove_all(path_); }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::unique_ptr<MainWindow> OpenWindow(const fs::path& folder) {
+    auto window = std::make_unique<MainWindow>(MainWindowSetup{folder, ProgramDirectory(), ProgramVersionText(), {}});
+    window->show();
+    return window;
+}
+
+QAction* Action(QWidget& window, const char* name) {
+    for (QAction* action : window.findChildren<QAction*>(QString::fromLatin1(name))) {
+        if (action->menu() == nullptr) return action;
+    }
+    return window.findChild<QMenu*>(QString::fromLatin1(name))->menuAction();
+}
+
+template <typename T>
+T* Child(QWidget& window, const char* name) {
+    T* child = window.findChild<T*>(QString::fromLatin1(name));
+    if (child == nullptr) qFatal("no %s", name);
+    return child;
+}
+
+QTreeWidget* Tree(QWidget& window) { return Child<QTreeWidget>(window, "TreeViewMain"); }
+QLineEdit* Edit(QWidget& window) { return Child<QLineEdit>(window, "Edit"); }
+QString LabelText(QWidget& window, const char* name) { return Child<QLabel>(window, name)->text(); }
+QWidget* ScanWindowOf(QWidget& window) { return Child<QWidget>(window, "MenuForm"); }
+
+int NodeCount(QTreeWidget* tree) {
+    int count = 0;
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) ++count;
+    return count;
+}
+
+QTreeWidgetItem* NodeNamed(QTreeWidget* tree, const QString& label) {
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+        if ((*it)->text(0) == label) return *it;
+    }
+    return nullptr;
+}
+
+void DoubleClick(QTreeWidget* tree, QTreeWidgetItem* node) {
+    for (QTreeWidgetItem* parent = node->parent(); parent != nullptr; parent = parent->parent()) parent->setExpanded(true);
+    tree->scrollToItem(node);
+    const QPoint at = tree->visualItemRect(node).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+}
+
+struct EventRow {
+    QString source;
+    QString message;
+};
+
+std::vector<EventRow> EventRows(QWidget& window) {
+    auto* list = Child<QTreeWidget>(window, "ListView");
+    std::vector<EventRow> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows.push_back({list->topLevelItem(i)->text(2), list->topLevelItem(i)->text(3)});
+    return rows;
+}
+
+bool HasEvent(QWidget& window, const QString& message) {
+    for (const EventRow& row : EventRows(window)) {
+        if (row.message == message) return true;
+    }
+    return false;
+}
+
+// Which menu entries are enabled, in the order of the list below.
+const char* const kEntries[] = {"Connect",  "Disconnect1", "Data",       "GetMenu1",    "SaveCSV",  "Getdatafile1",
+                                "Setdatafile1", "LoadCSV", "Tools1",     "Debugger",    "IDprogrammer1", "Watch1",
+                                "urnON1",   "LogtoFile1",  "Clearlog1",  "Showactive1", "ListAll",  "Options1",
+                                "mShowHelp", "mAbout"};
+
+QString EnabledEntries(QWidget& window) {
+    QStringList enabled;
+    for (const char* name : kEntries) {
+        if (Action(window, name)->isEnabled()) enabled << QString::fromLatin1(name);
+    }
+    return enabled.join(QLatin1Char(' '));
+}
+
+const QString kDisconnectedEntries =
+    QStringLiteral("Connect Data LoadCSV LogtoFile1 Clearlog1 Showactive1 ListAll Options1 mShowHelp mAbout");
+const QString kConnectedUserEntries = QStringLiteral(
+    "Disconnect1 Data GetMenu1 SaveCSV Tools1 Watch1 urnON1 LogtoFile1 Clearlog1 Showactive1 ListAll Options1 "
+    "mShowHelp mAbout");
+
+}  // namespace
+
+#define CONNECT_AND_LOAD_ONE(window)                \
+    do {                                            \
+        ConnectAndLoadOne(window);                  \
+        if (QTest::currentTestFailed()) return;     \
+    } while (false)
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private:
+    // A bench from benches/, CORVANE.INI pointing at it in the session's folder,
+    // which is the window's settings folder; connection type 2.
+    std::unique_ptr<testing::BenchSession> StartBench(const char* file, const std::string& ini = {}) {
+        auto session = std::make_unique<testing::BenchSession>();
+        const auto error = session->Start(std::string(BENCH_DIR) + "/" + file);
+        if (error) qFatal("%s", error->c_str());
+        WriteFile(fs::current_path() / kSettingsFileName, "[Options]\nConnection=2\n" + ini);
+        return session;
+    }
+
+    // Connect, and the one device of one-device.json loaded.
+    static void ConnectAndLoadOne(MainWindow& window) {
+        Action(window, "Connect")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.Bench().Connected() && window.Bench().CurrentPhase() == Phase::Hidden &&
+                                     !window.Bench().Items().empty() && Tree(window)->topLevelItemCount() == 1,
+                                 kScanMs);
+    }
+
+    static std::optional<bench::RegisterValue> BenchValue(testing::BenchSession& session, std::uint8_t reg) {
+        return session.OnBus([&](bench::VirtualBus& bus) { return bus.DeviceAt(7)->Value(reg, bench::BenchTime{0}); });
+    }
+
+    // Types into the edit box as the user does and presses Enter.
+    static void TypeAndEnter(QWidget& window, const QString& text) {
+        QLineEdit* edit = Edit(window);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+private slots:
+    void initTestCase() { FixNumberFormat(); }
+
+    void startsDisconnectedWithTheVersionAndDefaults() {
+        ScratchFolder folder;
+        auto window = OpenWindow(folder.Path());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tessaline"));
+        QCOMPARE(NodeCount(Tree(*window)), 1);
+        QCOMPARE(Tree(*window)->topLevelItem(0)->text(0), QStringLiteral("Not connected"));
+        QCOMPARE(LabelText(*window, "STlabel"), QStringLiteral("Not connected"));
+        QCOMPARE(Edit(*window)->text(), QStringLiteral("0"));
+        QCOMPARE(VersionText(2, 3), QStringLiteral("V2.03"));
+        QCOMPARE(LabelText(*window, "VersionText"),
+                 QString::asprintf("V%d.%.2d", TESSALINE_VERSION_MAJOR, TESSALINE_VERSION_MINOR));
+        QCOMPARE(EnabledEntries(*window), kDisconnectedEntries);
+        QVERIFY(!Child<QWidget>(*window, "btEnter")->isVisible());
+        QCOMPARE(Action(*window, "InsertWatch")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+        QCOMPARE(Action(*window, "mShowHelp")->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(Action(*window, "Connect")->statusTip(), QStringLiteral("Connects to CAN"));
+        QCOMPARE(QLocale().toString(1234.5), QStringLiteral("1234.5"));
+
+        QString aboutVersion;
+        WhenModal<AboutBox> about([&](AboutBox* box) {
+            aboutVersion = box->findChild<QLabel*>(QStringLiteral("Version"))->text();
+            box->accept();
+        });
+        Action(*window, "mAbout")->trigger();
+        QCOMPARE(aboutVersion, QStringLiteral("Version ") + LabelText(*window, "VersionText").mid(1));
+        // What "Show help" opens lies next to the program.
+        QVERIFY(fs::exists(ProgramFolder() / "manual" / "index.html"));
+    }
+
+    void closingSavesTheSettingsAndCorvanePort_data() {
+        QTest::addColumn<bool>("portPresent");
+        QTest::newRow("configured port present") << true;
+        QTest::newRow("configured port missing") << false;
+    }
+
+    // A missing file gives the defaults and is created at close; a stored level
+    // above what the password allows starts at User and is saved so; CORVANE.INI's
+    // port comes back as it was, and is not touched when the port is gone.
+    void closingSavesTheSettingsAndCorvanePort() {
+        QFETCH(bool, portPresent);
+        ScratchFolder folder;
+        const fs::path port = folder.Path() / "ttyBENCH";
+        if (portPresent) WriteFile(port, "");
+        const fs::path corvane = folder.Path() / kCorvaneFileName;
+        const std::string corvaneText = "[init]\r\nport=\\\\.\\" + port.string() + "\r\nbaudrate=115200\r\n";
+        WriteFile(corvane, corvaneText);
+        {
+            auto window = OpenWindow(folder.Path());
+            QCOMPARE(window->Level(), AccessLevel::User);
+            window->close();
+        }
+        const Settings saved = LoadSettings(folder.Path() / kSettingsFileName);
+        QVERIFY(fs::exists(folder.Path() / kSettingsFileName));
+        QCOMPARE(saved.accessLevel, 0);
+        QCOMPARE(saved.connectionType, 0);
+        QCOMPARE(saved.window.left, 150);
+        QCOMPARE(saved.window.top, 150);
+        QCOMPARE(ReadCorvanePort(corvane), std::optional<std::string>(port.string()));
+        if (!portPresent) QCOMPARE(ReadFile(corvane), corvaneText);
+        if (portPresent) QVERIFY(ReadFile(corvane).find("baudrate=115200") != std::string::npos);
+
+        WriteFile(folder.Path() / kSettingsFileName, "[Permisions]\nCurrent=2\n[Password]\nPermissions=QsDzev\n");
+        {
+            auto window = OpenWindow(folder.Path());
+            QCOMPARE(window->Level(), AccessLevel::User);
+            QCOMPARE(window->windowTitle(), QStringLiteral("Tessaline"));
+            QVERIFY(!Action(*window, "Debugger")->isEnabled());
+            window->close();
+        }
+        QCOMPARE(LoadSettings(folder.Path() / kSettingsFileName).accessLevel, 0);
+    }
+
+    void theAdvancedPasswordStartsAdvancedAndAWrongOneDropsToUser() {
+        ScratchFolder folder;
+        WriteFile(folder.Path() / kSettingsFileName,
+                  std::string("[Permisions]\nCurrent=2\n[Password]\nPermissions=") + kAdvancedPassword + "\n");
+        auto window = OpenWindow(folder.Path());
+        QCOMPARE(window->Level(), AccessLevel::Advanced);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tessaline. Advanced mode."));
+        QVERIFY(Action(*window, "Debugger")->isEnabled());
+        QVERIFY(Action(*window, "IDprogrammer1")->isEnabled());
+
+        WhenModal<PasswordDialog> password([](PasswordDialog* dialog) {
+            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("edPassword")), QStringLiteral("guess"));
+            dialog->accept();
+        });
+        WhenModal<OptionsDialog> options([](OptionsDialog* dialog) {
+            dialog->findChild<QPushButton*>(QStringLiteral("Button1"))->click();  // returns once the password is in
+            dialog->reject();
+        });
+        Action(*window, "Options1")->trigger();
+        QCOMPARE(password.Seen(), 1);
+        QCOMPARE(window->Level(), AccessLevel::User);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tessaline. User mode."));
+        QVERIFY(!Action(*window, "Debugger")->isEnabled());
+        QCOMPARE(LoadSettings(folder.Path() / kSettingsFileName).storedPassword, std::string("guess"));
+    }
+
+    void aSignalClosesTheWindowAndSavesTheSettings_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+    }
+
+    void aSignalClosesTheWindowAndSavesTheSettings() {
+        QFETCH(int, signal);
+        ScratchFolder folder;
+        auto window = OpenWindow(folder.Path());
+        new QuitOnSignals(window.get());
+        ::raise(signal);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
+        QVERIFY(fs::exists(folder.Path() / kSettingsFileName));
+    }
+
+    void shrinkingTheWindowShrinksTheEventList() {
+        ScratchFolder folder;
+        WriteFile(folder.Path() / kSettingsFileName, "[WindowPosition]\nHeight=700\nSplitter=150\n");
+        auto window = OpenWindow(folder.Path());
+        auto* events = Child<QWidget>(*window, "ListView");
+        QTRY_VERIFY(events->height() > 300);
+        const int before = events->height();
+        window->resize(window->width(), 0);
+        QTRY_COMPARE(window->height(), window->minimumHeight());
+        QTRY_VERIFY(events->height() < before);
+        auto* splitter = Child<QSplitter>(*window, "Splitter1");
+        QVERIFY(splitter->widget(0)->height() >= 74);
+    }
+
+    void connectWithoutAnAdapterStaysDisconnected() {
+        ScratchFolder folder;
+        WriteFile(folder.Path() / kSettingsFileName, "[Options]\nConnection=0\n");
+        auto window = OpenWindow(folder.Path());
+        MessageBoxCloser boxes;
+        Action(*window, "Connect")->trigger();
+        QCOMPARE(boxes.Texts().size(), 1);
+        QVERIFY2(boxes.Texts().front().contains(QStringLiteral("Error on loading DLL")), qPrintable(boxes.Texts().front()));
+        QCOMPARE(boxes.Icons().front(), QMessageBox::Critical);
+        const auto rows = EventRows(*window);
+        QCOMPARE(rows.size(), std::size_t{1});
+        QCOMPARE(rows.front().source, QStringLiteral("User:255"));
+        QCOMPARE(rows.front().message, QStringLiteral("No connection"));
+        QCOMPARE(EnabledEntries(*window), kDisconnectedEntries);
+        QVERIFY(!HasEvent(*window, QStringLiteral("Disconnected")));
+    }
+
+    void connectLoadsALoneDeviceWithoutAChoice() {
+        auto session = StartBench("one-device.json");
+        auto window = OpenWindow(fs::current_path());
+        bool buttonsShown = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            buttonsShown = buttonsShown || Child<QWidget>(*window, "btLoadAll")->isVisible();
+        });
+        watch.start(10);
+        Action(*window, "Connect")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(ScanWindowOf(*window)->isVisible(), 2000);
+        QVERIFY(!window->centralWidget()->isEnabled());
+        CONNECT_AND_LOAD_ONE(*window);
+        QVERIFY(!buttonsShown);
+        QTRY_VERIFY(!ScanWindowOf(*window)->isVisible());
+        QVERIFY(window->centralWidget()->isEnabled());
+        QCOMPARE(EnabledEntries(*window), kConnectedUserEntries);
+        QVERIFY(HasEvent(*window, QStringLiteral("Connected")));
+        QCOMPARE(window->CurrentNode(), std::uint8_t{254});
+        // User level: the device, its writable speed and its load.
+        QCOMPARE(NodeCount(Tree(*window)), 3);
+        QVERIFY(LabelText(*window, "STlabel").endsWith(QStringLiteral(":7")));
+    }
+
+    void severalDevicesWaitForAChoice() {
+        auto session = StartBench("default.json");
+        auto window = OpenWindow(fs::current_path());
+        Action(*window, "Connect")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(window->Bench().CurrentPhase(), Phase::Choosing, kScanMs);
+        QWidget* scan = ScanWindowOf(*window);
+        QTRY_VERIFY(scan->isVisible());
+        auto* list = Child<QListWidget>(*scan, "IDList");
+        QCOMPARE(list->count(), 4);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("ID=5   PUMP    "));
+        auto* loadSelected = Child<QPushButton>(*scan, "btLoad");
+        QVERIFY(Child<QPushButton>(*scan, "btLoadAll")->isVisible());
+        QVERIFY(loadSelected->isVisible());
+        QVERIFY(!loadSelected->isEnabled());
+
+        // The button is disabled; its handler must also do nothing with nothing selected.
+        // A load would have started at once.
+        QMetaObject::invokeMethod(loadSelected, "clicked");
+        QCOMPARE(window->Bench().CurrentPhase(), Phase::Choosing);
+        QVERIFY(scan->isVisible());
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+        QVERIFY(loadSelected->isEnabled());
+        loadSelected->click();
+        QTRY_COMPARE_WITH_TIMEOUT(window->Bench().CurrentPhase(), Phase::Hidden, kScanMs);
+        QTRY_VERIFY(!scan->isVisible());
+        QCOMPARE(Tree(*window)->topLevelItemCount(), 1);
+        QVERIFY(Tree(*window)->topLevelItem(0)->text(0).endsWith(QStringLiteral(":20")));
+    }
+
+    void enterInTheListLoadsEveryDevice() {
+        auto session = StartBench("default.json");
+        auto window = OpenWindow(fs::current_path());
+        Action(*window, "Connect")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(window->Bench().CurrentPhase(), Phase::Choosing, kScanMs);
+        auto* list = Child<QListWidget>(*ScanWindowOf(*window), "IDList");
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(window->Bench().CurrentPhase(), Phase::Loading);
+        QTRY_COMPARE_WITH_TIMEOUT(window->Bench().CurrentPhase(), Phase::Hidden, kScanMs);
+        QTRY_COMPARE(Tree(*window)->topLevelItemCount(), 4);
+    }
+
+    void aSilentBusFindsNoDevices() {
+        auto session = StartBench("one-device.json");
+        session->OnBus([](bench::VirtualBus& bus) { bus.DeviceAt(7)->Faults().silent = true; });
+        auto window = OpenWindow(fs::current_path());
+        MessageBoxCloser boxes;
+        Action(*window, "Connect")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts().size(), 1, kScanMs);
+        QCOMPARE(boxes.Texts().front(), QStringLiteral("No devices online. Check connection and power! Try again"));
+        QTRY_VERIFY(!ScanWindowOf(*window)->isVisible());
+        QVERIFY(window->centralWidget()->isEnabled());
+        QVERIFY(window->Bench().Items().empty());
+    }
+
+    // The tree by level, and the current item kept (or replaced by the first node)
+    // when the level changes.
+    void theTreeFollowsTheAccessLevel() {
+        auto session = StartBench("one-device.json",
+                                  std::string("[Permisions]\nCurrent=2\n[Password]\nPermissions=") + kAdvancedPassword + "\n");
+        auto window = OpenWindow(fs::current_path());
+        CONNECT_AND_LOAD_ONE(*window);
+        QCOMPARE(NodeCount(Tree(*window)), 6);
+        QVERIFY(Action(*window, "Getdatafile1")->isEnabled());
+        QVERIFY(Action(*window, "Debugger")->isEnabled());
+        DoubleClick(Tree(*window), NodeNamed(Tree(*window), QStringLiteral("Service limit")));
+        QVERIFY(LabelText(*window, "STlabel").endsWith(QStringLiteral(": Service limit")));
+
+        WhenModal<OptionsDialog> options([](OptionsDialog* dialog) {
+            dialog->findChild<QRadioButton*>(QStringLiteral("rbService"))->click();
+            dialog->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+        });
+        Action(*window, "Options1")->trigger();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Tessaline. Service mode."));
+        QCOMPARE(NodeCount(Tree(*window)), 5);
+        QVERIFY(!Action(*window, "Debugger")->isEnabled());
+        QVERIFY(LabelText(*window, "STlabel").endsWith(QStringLiteral(": Service limit")));
+        QCOMPARE(Tree(*window)->currentItem()->text(0), QStringLiteral("Service limit"));
+
+        WhenModal<OptionsDialog> toUser([](OptionsDialog* dialog) {
+            dialog->findChild<QRadioButton*>(QStringLiteral("rbUser"))->click();
+            dialog->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+        });
+        Action(*window, "Options1")->trigger();
+        QCOMPARE(NodeCount(Tree(*window)), 3);
+        QVERIFY(!Action(*window, "Getdatafile1")->isEnabled());
+        // Hidden now: the first register takes its place.
+        QVERIFY(LabelText(*window, "STlabel").endsWith(QStringLiteral(": Mixer speed")));
+    }
+
+    // Save to CSV reads every register; a selected register then shows its value,
+    // typed and stepped values stay within the limits, "Program" keeps the value
+    // over a power cycle, Disconnect keeps the tree and Refresh menu rebuilds it.
+    void browsingAndWritingRegisters() {
+        auto session = StartBench("one-device.json");
+        auto window = OpenWindow(fs::current_path());
+        CONNECT_AND_LOAD_ONE(*window);
+
+        const fs::path csv = fs::current_path() / "values.csv";
+        WhenModal<QFileDialog> save([&](QFileDialog* dialog) {
+            dialog->selectFile(QString::fromStdString(csv.string()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        }, kScanMs);
+        Action(*window, "SaveCSV")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(save.Seen(), 1, kScanMs);
+        QTRY_VERIFY(fs::exists(csv));
+        QVERIFY(ReadFile(csv).find("Mixer speed") != std::string::npos);
+
+        DoubleClick(Tree(*window), NodeNamed(Tree(*window), QStringLiteral("Mixer speed")));
+        QCOMPARE(LabelText(*window, "STDim"), QStringLiteral("rpm"));
+        QTRY_COMPARE(Edit(*window)->text(), QStringLiteral("1500"));
+        QVERIFY(Child<QWidget>(*window, "BtnProgram")->isVisible());
+
+        TypeAndEnter(*window, QStringLiteral("99999"));
+        QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{3000})));
+        QCOMPARE(Edit(*window)->text(), QStringLiteral("3000"));
+
+        TypeAndEnter(*window, QStringLiteral("101"));
+        QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{101})));
+        auto* down = Child<QToolButton>(*window, "SpinBtDown");
+        down->click();
+        down->click();
+        QCOMPARE(Edit(*window)->text(), QStringLiteral("100"));
+        QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{100})));
+
+        // The wheel anywhere in the window steps the value while the box has the focus:
+        // one step per message however far it turns.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        Edit(*window)->setFocus();
+        QTRY_VERIFY(Edit(*window)->hasFocus());
+        QWidget* grid = Child<QWidget>(*window, "GridInfo");
+        QWheelEvent wheel(QPointF(5, 5), grid->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, 240), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid, &wheel);
+        QCOMPARE(Edit(*window)->text(), QStringLiteral("101"));
+        QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{101})));
+
+        Edit(*window)->setText(QStringLiteral("2222"));
+        Child<QPushButton>(*window, "BtnProgram")->click();
+        QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{2222})));
+        TypeAndEnter(*window, QStringLiteral("1234"));
+        QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{1234})));
+        session->OnBus([](bench::VirtualBus& bus) { bus.DeviceAt(7)->PowerCycle(bench::BenchTime{0}); });
+        // Only the programmed value survives.
+        QCOMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{2222})));
+
+        Action(*window, "Disconnect1")->trigger();
+        QCOMPARE(EnabledEntries(*window), kDisconnectedEntries);
+        QVERIFY(HasEvent(*window, QStringLiteral("Disconnected")));
+        QCOMPARE(NodeCount(Tree(*window)), 3);
+        QVERIFY(!Edit(*window)->isEnabled());
+        DoubleClick(Tree(*window), NodeNamed(Tree(*window), QStringLiteral("Mixer load")));
+        QCOMPARE(Edit(*window)->text(), QStringLiteral("42"));
+        QVERIFY(!Edit(*window)->isEnabled());
+
+        // Offline: the saved values come back from the file.
+        WhenModal<QFileDialog> load([&](QFileDialog* dialog) {
+            dialog->selectFile(QString::fromStdString(csv.string()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        Action(*window, "LoadCSV")->trigger();
+        QCOMPARE(load.Seen(), 1);
+        QCOMPARE(window->Bench().CurrentItem(), nullptr);
+        QTreeWidgetItem* speed = NodeNamed(Tree(*window), QStringLiteral("Mixer speed"));
+        QVERIFY(speed != nullptr);
+        DoubleClick(Tree(*window), speed);
+        QCOMPARE(Edit(*window)->text(), QStringLiteral("1500"));
+
+        CONNECT_AND_LOAD_ONE(*window);
+        const auto version = window->Bench().ItemsVersion();
+        Action(*window, "GetMenu1")->trigger();
+        QCOMPARE(window->Bench().CurrentItem(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Bench().CurrentPhase() == Phase::Hidden && window->Bench().ItemsVersion() > version,
+                                 kScanMs);
+        QCOMPARE(NodeCount(Tree(*window)), 3);
+    }
+
+    // The window's event loop keeps running while a slow device's menu downloads.
+    void theWindowStaysResponsiveDuringADownload() {
+        auto session = StartBench("default.json");
+        auto window = OpenWindow(fs::current_path());
+        Action(*window, "Connect")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(window->Bench().CurrentPhase(), Phase::Choosing, kScanMs);
+        session->OnBus([](bench::VirtualBus& bus) { bus.DeviceAt(5)->Faults().chunkInterval = bench::BenchTime(150); });
+        auto* list = Child<QListWidget>(*ScanWindowOf(*window), "IDList");
+        list->item(0)->setSelected(true);
+        Child<QPushButton>(*ScanWindowOf(*window), "btLoad")->click();
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longestGap = 0;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        probe.start(20);
+        QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() > 2000, 5000);
+        QCOMPARE(window->Bench().CurrentPhase(), Phase::Loading);
+        QVERIFY2(longestGap < 120, qPrintable(QStringLiteral("the test's timer waited %1 ms").arg(longestGap)));
+    }
+};
+
+}  // namespace tessaline
+
+QTEST_MAIN(tessaline::TestMainWindow)
+#include "test_main_window.moc"
