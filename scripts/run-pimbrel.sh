@@ -11,18 +11,8 @@ cmake --build --preset default -j "$(nproc)" --target pimbrel farrowmede corvane
 
 root=$(pwd)
 bench="$root/tools/virtual_bench/benches/default.json"
-workdir=$(mktemp -d -t pimbrel-run.XXXXXX)
-bench_pid=""
-cleanup() {
-  if [ -n "$bench_pid" ]; then kill "$bench_pid" 2>/dev/null || true; wait "$bench_pid" 2>/dev/null || true; fi
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
-
-"$root/build/default/bin/virtual-bench" --bench "$bench" --write-ini "$workdir" </dev/null >"$workdir/bench.log" 2>&1 &
-bench_pid=$!
-for _ in $(seq 100); do [ -s "$workdir/CORVANE.INI" ] && break; sleep 0.1; done
-[ -s "$workdir/CORVANE.INI" ] || { cat "$workdir/bench.log" >&2; echo "virtual bench did not start" >&2; exit 1; }
+source scripts/virtual-bench.sh
+start_bench "$bench"
 
 "$root/build/default/bin/bench-catalogue" "$bench" "$workdir/FARROWMEDE.CSV"
 HALVEND_SERIAL_LINE=$(sed -n 's/^port=//p' "$workdir/CORVANE.INI")
