@@ -177,6 +177,9 @@ void MainWindow::ConnectMenu() {
     connect(menu_.saveCsv, &QAction::triggered, this, &MainWindow::SaveCsvFile);
     connect(menu_.loadCsv, &QAction::triggered, this, &MainWindow::LoadCsvFile);
     connect(menu_.showWatch, &QAction::toggled, this, &MainWindow::RefreshGrid);
+    connect(menu_.errorsOn, &QAction::triggered, this, [this] { bench_.TurnOnErrorReports(); });
+    connect(menu_.showActive, &QAction::triggered, this, [this] { bench_.ShowActiveErrors(); });
+    connect(menu_.listAll, &QAction::triggered, this, [this] { bench_.ListAllErrors(); });
     connect(menu_.saveList, &QAction::triggered, events_, &EventList::SaveWithDialog);
     connect(menu_.clearList, &QAction::triggered, events_, &EventList::ClearList);
     connect(menu_.options, &QAction::triggered, this, [this] { options_->exec(); });

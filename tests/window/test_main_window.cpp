@@ -418,6 +418,10 @@ private slots:
         QCOMPARE(window->Bench().CurrentPhase(), Phase::Loading);
         QTRY_COMPARE_WITH_TIMEOUT(window->Bench().CurrentPhase(), Phase::Hidden, kScanMs);
         QTRY_COMPARE(Tree(*window)->topLevelItemCount(), 4);
+
+        // The error catalogue of every loaded device, in the event list.
+        Action(*window, "ListAll")->trigger();
+        QTRY_VERIFY(HasEvent(*window, QStringLiteral("Bit 2;4H;Load test error bit 2")));
     }
 
     void aSilentBusFindsNoDevices() {
