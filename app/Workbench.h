@@ -122,6 +122,8 @@ public:
     // box when 8 rows exist or the node is a menu (it has children, or its item is a
     // group header); false then, and when no node is selected or the view is not active.
     bool AddWatch(std::uint8_t mode, std::optional<std::int32_t> treeIndex, bool nodeHasChildren);
+    // The same for an item of the ItemList found some other way (a tool's arguments).
+    bool AddWatchItem(std::uint8_t mode, MenuItemType& item);
     // row: the grid's row, 1 for the first entry. Nothing for a row without an entry.
     void DeleteWatch(int row);
     // "Selected to Chart": the row changes places with row 1, which the chart follows.

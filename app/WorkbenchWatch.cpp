@@ -35,7 +35,16 @@ bool Workbench::AddWatch(std::uint8_t mode, std::optional<std::int32_t> treeInde
     }
     const auto index = ItemAtTreeIndex(items_, *treeIndex);
     if (!index) return false;
-    MenuItemType* item = items_[*index].get();
+    return AddWatchItem(mode, *items_[*index]);
+}
+
+bool Workbench::AddWatchItem(std::uint8_t mode, MenuItemType& record) {
+    if (!WatchMenu().active) return false;
+    if (watch_.Size() >= WatchList::kCapacity) {
+        user_.ShowError(kWatchFullText);
+        return false;
+    }
+    MenuItemType* item = &record;
     if (item->IsGroupHeader()) {
         user_.ShowError(kMenuItemText);
         return false;

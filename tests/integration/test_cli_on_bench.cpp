@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -173,6 +175,8 @@ TEST_F(CliOnBench, BadArgumentsFailWithoutWriting) {
         {"--connection 7 scan", 2, "--connection"},
         {"get", 2, "DEVICE"},
         {"set-datafile 12 /nonexistent/file.bin --level 1 --password PRv53wd", 2, "cannot read"},
+        {"watch 5 1 2 3 8 9 10 11 12 13", 2, "Maximum 8 registers can be watched at a time!"},
+        {"watch 5 Sideways", 2, "has no register"},
     };
     const auto before = OnBus([](bench::VirtualBus& bus) { return *bus.DeviceAt(5)->Value(9, bench::BenchTime{0}); });
     for (const Case& c : cases) {
@@ -332,6 +336,40 @@ TEST_F(CliOnBench, MonitorMasksSelectTheListedFramesButTheCaptureKeepsAll) {
     for (const std::string& line : Lines(all.out)) EXPECT_EQ(line.substr(0, 8), "-> L 3F ") << line;
     EXPECT_GT(Lines(ReadFile("all.log")).size(), Lines(all.out).size()) << "frames between other nodes too";
     EXPECT_EQ(Cli(std::string(kAdvanced) + " monitor --seconds 1 --dest 3G").status, 2);
+}
+
+}  // namespace
+}  // namespace tessaline
+
+namespace tessaline {
+namespace {
+
+// Rows of "time row value unit" as the values arrive, and the ".ASC" log beside
+// them: two fields a row on every line.
+TEST_F(CliOnBench, WatchPrintsValuesAsTheyArriveAndWritesTheLog) {
+    const CliRun run = Cli("watch PUMP 8 \"Speed setpoint\" --seconds 1.5 --log watch.asc");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::map<std::string, int> rows;
+    for (const std::string& line : Lines(run.out)) {
+        std::istringstream words(line);
+        std::string time, row, value, unit;
+        words >> time >> row >> value >> unit;
+        EXPECT_EQ(time.size(), 12u) << line;  // hh:mm:ss.zzz
+        EXPECT_EQ(unit, "rpm") << line;
+        ++rows[row];
+        if (row == "2") {
+            EXPECT_EQ(value, "1500") << "the setpoint holds still";
+        }
+    }
+    EXPECT_GE(rows["1"], 5) << "the motor speed streams:\n" << run.out;
+    EXPECT_GE(rows["2"], 1) << run.out;
+    const auto log = Lines(ReadFile("watch.asc"));
+    ASSERT_FALSE(log.empty());
+    for (const std::string& line : log) EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 4) << line;
+
+    const CliRun polled = Cli("watch 5 8 --poll --seconds 1");
+    ASSERT_EQ(polled.status, 0) << polled.err;
+    EXPECT_GE(Lines(polled.out).size(), 3u) << "values asked for again and again:\n" << polled.out;
 }
 
 }  // namespace

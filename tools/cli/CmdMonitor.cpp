@@ -1,6 +1,5 @@
 // monitor: every frame on the bus in the frame debugger's line format, and with
 // --candump every frame in can-utils' log format as well, until interrupted.
-#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -10,6 +9,7 @@
 #include "ExitStatus.h"
 #include "Report.h"
 #include "Session.h"
+#include "StopSignal.h"
 #include "app/tools/CandumpLine.h"
 #include "app/tools/FrameCapture.h"
 #include "app/tools/FrameMasks.h"
@@ -24,9 +24,6 @@ constexpr const char* kInterfaceName = "can0";
 // once, seldom enough that a flood goes out in large writes.
 constexpr auto kWritePeriod = std::chrono::milliseconds(20);
 constexpr std::size_t kSlice = 4096;
-
-volatile std::sig_atomic_t interrupted = 0;
-extern "C" void OnInterrupt(int) { interrupted = 1; }
 
 std::optional<std::uint8_t> ParseMask(const std::string& text, bool& ok) {
     if (text.empty()) return std::nullopt;
@@ -79,20 +76,16 @@ int RunMonitor(const Context& context, const MonitorOptions& options) {
     Session session(context.common);
     session.User().AttachCapture(&capture);
     if (const int status = session.Connect(false); status != kSuccess) return status;
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    StopOnSignals();
 
     Workbench& bench = session.Bench();
-    const auto end = options.seconds > 0
-                         ? std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                                  std::chrono::duration<double>(options.seconds))
-                         : std::chrono::steady_clock::time_point::max();
+    const auto end = RunEnd(options.seconds);
     std::vector<CapturedFrame> batch;
     std::string lines;
     std::string logLines;
     bool writeFailed = false;
-    // Written out in slices, taking the error reports between them, so that neither
-    // the text of a large batch nor the error queue grows while a flood arrives.
+    // Written out in slices, so that the text of a large batch does not grow while a
+    // flood arrives.
     const auto writeSlice = [&](std::size_t first, std::size_t last) {
         lines.clear();
         logLines.clear();
@@ -124,7 +117,7 @@ int RunMonitor(const Context& context, const MonitorOptions& options) {
         std::fflush(stdout);
         if (candump && std::fflush(candump.get()) != 0) writeFailed = true;
     };
-    while (interrupted == 0 && std::chrono::steady_clock::now() < end && !writeFailed) {
+    while (!StopRequested() && std::chrono::steady_clock::now() < end && !writeFailed) {
         // Under a flood the next slices are waiting already.
         session.Tick(batch.size() < kSlice ? kWritePeriod : std::chrono::milliseconds(0));
         writeOut();

@@ -33,6 +33,15 @@ struct MonitorOptions {
 };
 int RunMonitor(const Context& context, const MonitorOptions& options);
 
+struct WatchOptions {
+    std::string device;
+    std::vector<std::string> registers;
+    bool poll = false;    // ask for the values again and again instead of listening
+    std::string log;      // the ".ASC" log of "Log to file"; empty: none
+    double seconds = 0;   // 0: until interrupted
+};
+int RunWatch(const Context& context, const WatchOptions& options);
+
 int RunSetId(const Context& context, const std::string& device, const std::string& newId);
 int RunSetName(const Context& context, const std::string& device, const std::string& name);
 

@@ -93,6 +93,14 @@ int main(int argc, char** argv) {
     monitor->add_option("--seconds", monitorOptions.seconds, "stop after this many seconds")
         ->check(CLI::PositiveNumber);
 
+    WatchOptions watchOptions;
+    CLI::App* watch = app.add_subcommand("watch", "register values as they arrive: time, row, value text");
+    watch->add_option("DEVICE", watchOptions.device, "device ID or name")->required();
+    watch->add_option("REGISTER", watchOptions.registers, "registers by number or name, at most 8")->required();
+    watch->add_flag("--poll", watchOptions.poll, "ask for the values again and again instead of listening");
+    watch->add_option("--log", watchOptions.log, "also write the \".ASC\" watch log of \"Log to file\" to FILE");
+    watch->add_option("--seconds", watchOptions.seconds, "stop after this many seconds")->check(CLI::PositiveNumber);
+
     std::string newValue;
     CLI::App* setId = app.add_subcommand("set-id", "give a device a new node address (Advanced level)");
     setId->add_option("DEVICE", device, "device ID or name")->required();
@@ -122,6 +130,7 @@ int main(int argc, char** argv) {
         if (*setData) return RunSetDataFile(context, device, file);
         if (*errors) return RunErrors(context, allErrors);
         if (*monitor) return RunMonitor(context, monitorOptions);
+        if (*watch) return RunWatch(context, watchOptions);
         if (*setId) return RunSetId(context, device, newValue);
         if (*setName) return RunSetName(context, device, newValue);
     } catch (const std::exception& e) {
