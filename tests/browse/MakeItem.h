@@ -23,20 +23,20 @@ struct ItemSpec {
     TaggedValue value = std::int64_t{0};
 };
 
-inline std::unique_ptr<MenuItemType> MakeItem(const ItemSpec& spec) {
+inline std::unique_ptr<MenuItemType> MakeItem(const ItemSpec& fields) {
     auto item = std::make_unique<MenuItemType>();
-    item->deviceId = spec.deviceId;
-    item->deviceName = spec.deviceName;
-    item->name = spec.name;
-    item->menuGroup = spec.menuGroup;
-    item->menuPos = spec.menuPos;
-    item->rights = spec.rights;
-    item->type = spec.type;
-    item->printFormat = spec.printFormat;
-    item->minValue = spec.minValue;
-    item->maxValue = spec.maxValue;
+    item->deviceId = fields.deviceId;
+    item->deviceName = fields.deviceName;
+    item->name = fields.name;
+    item->menuGroup = fields.menuGroup;
+    item->menuPos = fields.menuPos;
+    item->rights = fields.rights;
+    item->type = fields.type;
+    item->printFormat = fields.printFormat;
+    item->minValue = fields.minValue;
+    item->maxValue = fields.maxValue;
     ParsePrintFormat(*item);
-    item->SetValue(spec.value);
+    item->SetValue(fields.value);
     return item;
 }
 

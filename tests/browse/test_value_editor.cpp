@@ -42,7 +42,7 @@ TEST(SetupEditor, OffersWhatTheLevelMayWrite) {
 
 TEST(SteppedValue, OneRawUnitWithinTheLimits) {
     const struct {
-        ItemSpec spec;
+        ItemSpec fields;
         int delta;
         std::string shown;
     } cases[] = {
@@ -57,10 +57,10 @@ TEST(SteppedValue, OneRawUnitWithinTheLimits) {
          -1, "-1"},  // never read: steps from 0
     };
     for (const auto& c : cases) {
-        const auto item = MakeItem(c.spec);
+        const auto item = MakeItem(c.fields);
         const auto stepped = SteppedValue(*item, c.delta);
-        ASSERT_TRUE(stepped.has_value()) << c.spec.printFormat;
-        EXPECT_EQ(ValueText(*item, *stepped), c.shown) << c.spec.printFormat;
+        ASSERT_TRUE(stepped.has_value()) << c.fields.printFormat;
+        EXPECT_EQ(ValueText(*item, *stepped), c.shown) << c.fields.printFormat;
     }
     const auto text = MakeItem({.type = DataType::Str8, .printFormat = "%s", .value = std::string("abc")});
     EXPECT_EQ(SteppedValue(*text, +1), std::nullopt);
@@ -79,7 +79,7 @@ TEST(WheelSteps, ANotchMakesOneStepAndTheRestWaits) {
 
 TEST(EntryFromEditor, TypedNumbersAreScaledLimitedAndWrittenWhenNew) {
     const struct {
-        ItemSpec spec;
+        ItemSpec fields;
         std::string text;
         bool program;
         Outcome outcome;
@@ -100,11 +100,11 @@ TEST(EntryFromEditor, TypedNumbersAreScaledLimitedAndWrittenWhenNew) {
          std::string("new")},
     };
     for (const auto& c : cases) {
-        const auto item = MakeItem(c.spec);
+        const auto item = MakeItem(c.fields);
         const EditorEntry entry = EntryFromEditor(*item, c.text, c.program);
-        EXPECT_EQ(entry.outcome, c.outcome) << c.spec.printFormat << " / " << c.text;
+        EXPECT_EQ(entry.outcome, c.outcome) << c.fields.printFormat << " / " << c.text;
         if (c.outcome == Outcome::Write) {
-            EXPECT_EQ(entry.value, c.value) << c.spec.printFormat << " / " << c.text;
+            EXPECT_EQ(entry.value, c.value) << c.fields.printFormat << " / " << c.text;
         }
     }
 }

@@ -31,21 +31,21 @@ struct ItemSpec {
     std::string printFormat;
 };
 
-std::unique_ptr<MenuItemType> MakeItem(const ItemSpec& spec) {
+std::unique_ptr<MenuItemType> MakeItem(const ItemSpec& fields) {
     auto item = std::make_unique<MenuItemType>();
     item->deviceId = 5;
     item->deviceName = "PUMP    ";
-    item->regId = spec.reg;
-    item->menuGroup = spec.menuByte & 0xF0;
-    item->menuPos = spec.menuByte & 0x0F;
-    item->type = spec.type;
-    item->rights = spec.rights;
-    item->minValue = spec.min;
-    item->maxValue = spec.max;
+    item->regId = fields.reg;
+    item->menuGroup = fields.menuByte & 0xF0;
+    item->menuPos = fields.menuByte & 0x0F;
+    item->type = fields.type;
+    item->rights = fields.rights;
+    item->minValue = fields.min;
+    item->maxValue = fields.max;
     item->shortName = "Short";
-    item->printFormat = spec.printFormat;
+    item->printFormat = fields.printFormat;
     item->name = "Long name";
-    item->SetValue(spec.value);
+    item->SetValue(fields.value);
     if (item->IsGroupHeader()) {
         item->displayKind = DisplayKind::Group;
     } else {
@@ -71,7 +71,7 @@ std::int64_t I(std::int64_t v) { return v; }
 TEST(Csv, RowsRoundTrip) {
     struct Case {
         const char* what;
-        ItemSpec spec;
+        ItemSpec fields;
         std::string row;
         TaggedValue loadedValue;
         std::uint8_t loadedRights;
@@ -111,7 +111,7 @@ TEST(Csv, RowsRoundTrip) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ItemList saved;
-        saved.push_back(MakeItem(c.spec));
+        saved.push_back(MakeItem(c.fields));
         const std::vector<std::string> lines = Lines(CsvText(saved, "12.12.2026"));
         ASSERT_EQ(lines.size(), 3u);
         EXPECT_EQ(lines[2], c.row);
@@ -123,16 +123,16 @@ TEST(Csv, RowsRoundTrip) {
         const MenuItemType& item = *loaded[0];
         EXPECT_EQ(item.Value(), c.loadedValue);
         EXPECT_EQ(item.rights, c.loadedRights);
-        EXPECT_EQ(item.regId, c.spec.reg);
-        EXPECT_EQ(item.menuGroup | item.menuPos, c.spec.menuByte);
-        EXPECT_EQ(item.type, c.spec.type);
+        EXPECT_EQ(item.regId, c.fields.reg);
+        EXPECT_EQ(item.menuGroup | item.menuPos, c.fields.menuByte);
+        EXPECT_EQ(item.type, c.fields.type);
         EXPECT_EQ(item.displayKind, saved[0]->displayKind);
         EXPECT_EQ(item.deviceName, "PUMP    ");
         EXPECT_EQ(item.deviceId, 5);
-        EXPECT_EQ(item.printFormat, c.spec.printFormat);
-        if (c.spec.type == DataType::Float) {
-            EXPECT_EQ(item.minValue, c.spec.min);
-            EXPECT_EQ(item.maxValue, c.spec.max);
+        EXPECT_EQ(item.printFormat, c.fields.printFormat);
+        if (c.fields.type == DataType::Float) {
+            EXPECT_EQ(item.minValue, c.fields.min);
+            EXPECT_EQ(item.maxValue, c.fields.max);
         }
         // Saved again, the row is the same.
         EXPECT_EQ(Lines(CsvText(loaded, "12.12.2026"))[2], c.row);

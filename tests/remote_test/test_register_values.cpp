@@ -19,7 +19,7 @@ using tessaline::testing::MakeItem;
 TEST(RegisterValues, TextsAreReadInTheFormTheWorkbenchShows) {
     const struct {
         const char* what;
-        ItemSpec spec;
+        ItemSpec fields;
         const char* text;
         int code;
         TaggedValue raw;
@@ -42,7 +42,7 @@ TEST(RegisterValues, TextsAreReadInTheFormTheWorkbenchShows) {
         {"read at every level, written at none", {.rights = 0x2A}, "1", FM_READ_ONLY, {}},
     };
     for (const auto& c : cases) {
-        const auto item = MakeItem(c.spec);
+        const auto item = MakeItem(c.fields);
         const WriteCheck check = CheckWrite(*item, std::string_view(c.text), false);
         EXPECT_EQ(check.code, c.code) << c.what;
         if (c.code == FM_OK) {
