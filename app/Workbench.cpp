@@ -56,18 +56,13 @@ void Workbench::RefreshMenu() {
     StopListening(currentItem_);
     ClearWatch();
     SwitchErrorReportsOff();
-    ReleaseReferences();
-    dispatch_.SetReceiveMode(ReceiveMode::Idle);
-    items_.clear();
+    ReleaseItems();
     errors_.clear();
     capture_.StartScan();
 }
 
 CsvLoadResult Workbench::LoadOffline(const std::string& path) {
-    ClearWatch();
-    ReleaseReferences();
-    dispatch_.SetReceiveMode(ReceiveMode::Idle);
-    items_.clear();
+    ReleaseItems();
     return LoadCsv(path, items_);
 }
 
@@ -172,6 +167,12 @@ void Workbench::ReleaseReferences() {
     worker_.SetCurrentItem(nullptr);
     worker_.WaitForRecords();
     dispatch_.DetachFilter();
+}
+
+void Workbench::ReleaseItems() {
+    ReleaseReferences();
+    dispatch_.SetReceiveMode(ReceiveMode::Idle);
+    items_.clear();
 }
 
 void Workbench::SwitchErrorReportsOff() {

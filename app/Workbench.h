@@ -193,6 +193,8 @@ public:
 
 private:
     void ReleaseReferences();
+    // Drops every reference to the records, stops browsing and releases them.
+    void ReleaseItems();
     void SwitchErrorReportsOff();
     void ClearWatch();
     void RedrawWatchRows();
