@@ -11,6 +11,7 @@
 
 #include "BenchFile.h"
 #include "BenchRuntime.h"
+#include "app/settings/SettingsLocation.h"
 #include "app/tools/FrameMonitorLine.h"
 #include "corvane_ini_file.h"
 
@@ -21,7 +22,7 @@ using namespace tessaline::bench;
 constexpr int kExitUsage = 2;
 
 struct Options {
-    std::string benchFile = VIRTUAL_BENCH_DEFAULT_FILE;
+    std::string benchFile = (tessaline::ProgramFolder() / "benches" / "default.json").string();
     std::string link;
     std::string iniDirectory;
     unsigned baud = 0;
@@ -30,7 +31,7 @@ struct Options {
 
 constexpr const char* kUsage =
     "usage: virtual-bench [--bench FILE] [--link PATH] [--write-ini DIR] [--baud N] [--verbose]\n"
-    "  --bench FILE     devices to simulate (default: benches/default.json beside the sources)\n"
+    "  --bench FILE     devices to simulate (default: benches/default.json beside the program)\n"
     "  --link PATH      also make PATH a symbolic link to the port\n"
     "  --write-ini DIR  write DIR/CORVANE.INI naming the port\n"
     "  --baud N         pace the output to N bit/s, 10 bits a byte (default: unpaced)\n"
