@@ -36,9 +36,9 @@ fs::path ProgramFolder() {
 
 fs::path LocateSettingsFolder() {
     const fs::path program = ProgramFolder();
-    const bool writable = ::access(program.c_str(), W_OK) == 0;
-    const fs::path folder = ChooseSettingsFolder(program, writable, {Variable("XDG_CONFIG_HOME"), Variable("HOME")});
     std::error_code error;
+    const bool writable = ::access(program.c_str(), W_OK) == 0 && !fs::exists(program / kInstalledMarkerName, error);
+    const fs::path folder = ChooseSettingsFolder(program, writable, {Variable("XDG_CONFIG_HOME"), Variable("HOME")});
     fs::create_directories(folder, error);
     return folder;
 }

@@ -1,6 +1,6 @@
 // Where tessaline.ini and CORVANE.INI live: beside the program when its folder is
 // writable (an unpacked copy keeps its settings with it), otherwise in the user's
-// configuration folder.
+// configuration folder. An installed copy always uses the configuration folder.
 #pragma once
 
 #include <filesystem>
@@ -11,6 +11,9 @@ namespace tessaline {
 
 inline constexpr const char* kSettingsFileName = "tessaline.ini";
 inline constexpr const char* kCorvaneFileName = "CORVANE.INI";
+// Present in the program folder of an installed copy: that folder belongs to the
+// package manager, even for a user who may write to it, such as root.
+inline constexpr const char* kInstalledMarkerName = "installed";
 
 struct ConfigEnvironment {
     std::optional<std::string> xdgConfigHome;
@@ -26,7 +29,8 @@ std::filesystem::path ChooseSettingsFolder(const std::filesystem::path& programF
 // The folder of the running program file.
 std::filesystem::path ProgramFolder();
 
-// ChooseSettingsFolder for this process and its environment; the folder is created
+// ChooseSettingsFolder for this process and its environment, the program folder
+// counting as writable only when not installed; the folder is created
 // when it does not exist yet.
 std::filesystem::path LocateSettingsFolder();
 

@@ -23,8 +23,9 @@ constexpr const char* kDescription =
 
 constexpr const char* kSettingsHelp =
     "Defaults of --connection, --port, --level and the password come from tessaline.ini\n"
-    "and CORVANE.INI in the settings folder (beside the program when it is writable,\n"
-    "otherwise $XDG_CONFIG_HOME/tessaline); the command line never changes them.\n\n";
+    "and CORVANE.INI in the settings folder (beside the program when it is writable and\n"
+    "not installed, otherwise $XDG_CONFIG_HOME/tessaline); the command line never\n"
+    "changes them.\n\n";
 
 }  // namespace
 
