@@ -13,6 +13,7 @@ packages=(
   nlohmann-json3-dev
   libcli11-dev can-utils
   xvfb xauth python3
+  dpkg-dev lintian desktop-file-utils
 )
 
 missing=()
