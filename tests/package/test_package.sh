@@ -40,6 +40,7 @@ expected=(
   usr/lib/tessaline/installed
   usr/lib/tessaline/manual/index.html usr/lib/tessaline/benches/default.json usr/lib/tessaline/benches/one-device.json
   usr/share/man/man1/tessaline.1.gz usr/share/man/man1/tessaline-cli.1.gz usr/share/man/man1/virtual-bench.1.gz
+  usr/share/man/man1/pimbrel.1.gz
   usr/share/applications/tessaline.desktop usr/share/icons/hicolor/scalable/apps/tessaline.svg
   usr/lib/udev/rules.d/60-halvend.rules usr/share/doc/tessaline/copyright
 )
