@@ -4,7 +4,7 @@
 # that reach the private folder, no run path into the build tree, lintian without
 # errors, and tessaline-cli from the unpacked root scanning the unpacked
 # virtual-bench through the unpacked serial driver.
-#   test_package.sh BUILD_DIR CPACK DRIVER_TARGET...
+#   test_package.sh BUILD_DIR CPACK DRIVER_FILE...
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
@@ -45,7 +45,7 @@ expected=(
   usr/lib/udev/rules.d/60-halvend.rules usr/share/doc/tessaline/copyright
 )
 for size in 16 32 48 64 128 256; do expected+=("usr/share/icons/hicolor/${size}x${size}/apps/tessaline.png"); done
-for driver in "${drivers[@]}"; do expected+=("usr/lib/tessaline/lib$driver.so"); done
+for driver in "${drivers[@]}"; do expected+=("usr/lib/tessaline/$driver"); done
 for file in "${expected[@]}"; do [ -f "$root/$file" ] || fail "missing $file"; done
 
 for command in tessaline tessaline-cli virtual-bench pimbrel; do
