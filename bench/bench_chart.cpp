@@ -61,8 +61,8 @@ void AppendBatch(ChartModel& model, Signal& signal) {
 void Report(const char* name, std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     const double mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
-    std::printf("%-34s frames %3zu  min %6.2f  median %6.2f  mean %6.2f  max %6.2f ms\n", name, ms.size(),
-                ms.front(), ms[ms.size() / 2], mean, ms.back());
+    std::printf("%-34s frames %3zu  min %6.2f  median %6.2f  mean %6.2f  max %6.2f ms\n", name, ms.size(), ms.front(),
+                ms[ms.size() / 2], mean, ms.back());
 }
 
 // Runs frame() `frames` times after a few unmeasured ones, in milliseconds each.
@@ -125,8 +125,7 @@ void BenchQtCharts(int frames) {
                yAxis->setRange(model.VisibleLeft().min, model.VisibleLeft().max);
                drawn += view.grab().isNull() ? 0 : 1;
            }));
-    std::printf("  points in the series: %lld, frames rendered: %zu\n", static_cast<long long>(series->count()),
-                drawn);
+    std::printf("  points in the series: %lld, frames rendered: %zu\n", static_cast<long long>(series->count()), drawn);
 }
 #endif
 
@@ -139,8 +138,8 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::printf("append %d samples to a full series (10,001 points) and render %d x %d in software\n", kBatch,
-                kWidth, kHeight);
+    std::printf("append %d samples to a full series (10,001 points) and render %d x %d in software\n", kBatch, kWidth,
+                kHeight);
     BenchChartPlot(frames);
 #ifdef TESSALINE_BENCH_QT_CHARTS
     BenchQtCharts(frames);

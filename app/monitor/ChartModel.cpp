@@ -94,7 +94,9 @@ void ChartModel::AddSample(double y, double secondsSinceWatchStart) {
     const double x = xCount_ ? static_cast<double>(sampleCounter_) : secondsSinceWatchStart;
     points_.push_back({x, y});
     if (!autoX_) {
-        if (x > bottom_.min) bottom_.max = x;
+        // The first point after a clear starts the window anew: the counter starts
+        // again from 0, which would otherwise stay left of a window far to the right.
+        if (x > bottom_.min || points_.size() == 1) bottom_.max = x;
         bottom_.min = bottom_.max - xWidth_;
     }
     ++sampleCounter_;
@@ -143,6 +145,7 @@ void ChartModel::SetAxis(const ChartAxis& axis) {
             maxText_.clear();
             minText_.clear();
         }
+        ++limitTextsVersion_;
     }
     leftTitle_ = axis.unit;
     title_ = axis.title;

@@ -85,6 +85,9 @@ public:
     const std::string& LeftTitle() const { return leftTitle_; }
     const std::string& MaxText() const { return maxText_; }
     const std::string& MinText() const { return minText_; }
+    // Counts the set-ups that gave the limit texts, so that a window shows them
+    // once and then leaves the boxes to the user.
+    std::uint64_t LimitTextsVersion() const { return limitTextsVersion_; }
 
 private:
     std::deque<ChartPoint> points_;
@@ -99,6 +102,7 @@ private:
     std::string leftTitle_;
     std::string maxText_ = "1000";
     std::string minText_ = "0";
+    std::uint64_t limitTextsVersion_ = 0;
 };
 
 }  // namespace tessaline

@@ -1,6 +1,5 @@
 #include "app/ui/ChartPlot.h"
 
-
 namespace tessaline {
 
 namespace {

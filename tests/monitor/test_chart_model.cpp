@@ -53,6 +53,11 @@ TEST(ChartModel, WithoutAutoXTheBottomAxisShowsTheNewestWidth) {
     EXPECT_EQ(chart.XWidth(), 20) << "a negative width would turn the axis over";
     chart.AddSample(0, 0);
     EXPECT_EQ(chart.Bottom().min, 230);
+
+    chart.Clear();
+    chart.AddSample(0, 0);
+    EXPECT_EQ(chart.Bottom().max, 0) << "after a clear the window follows the new points at once";
+    EXPECT_EQ(chart.Bottom().min, -20);
 }
 
 TEST(ChartSetupFor, RangesByDisplayKind) {
