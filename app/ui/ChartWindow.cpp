@@ -5,6 +5,7 @@
 #include <QHideEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QToolButton>
@@ -60,8 +61,9 @@ ChartWindow* ChartWindow::Attach(Workbench& bench, QAction* showChart, QWidget* 
     auto* window = new ChartWindow(
         bench.Chart(), [&bench](bool visible) { bench.SetChartVisible(visible); }, parent);
     QObject::connect(showChart, &QAction::triggered, window, &ChartWindow::ShowChart);
-    bench.OnMonitorUpdate([window] {
-        if (window->isVisible()) window->Redraw();
+    // The workbench may outlive its window.
+    bench.OnMonitorUpdate([window = QPointer<ChartWindow>(window)] {
+        if (window && window->isVisible()) window->Redraw();
     });
     return window;
 }
