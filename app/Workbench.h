@@ -154,9 +154,9 @@ public:
     void SetChartVisible(bool visible);
     // Sets the chart up for row 1 while the chart is visible, the view shown and a row exists.
     void ChartSetup();
-    // Called on this thread after each update of the rows, the edit text, the bus
-    // load or the chart, so that a window redraws at once.
-    void OnMonitorUpdate(std::function<void()> listener) { monitorListener_ = std::move(listener); }
+    // Adds a listener called on this thread after each update of the rows, the edit
+    // text, the bus load or the chart, so that the windows showing them redraw at once.
+    void OnMonitorUpdate(std::function<void()> listener) { monitorListeners_.push_back(std::move(listener)); }
     // The "Errors" menu.
     void TurnOnErrorReports();
     void ShowActiveErrors();
@@ -198,6 +198,7 @@ private:
     void SwitchErrorReportsOff();
     void ClearWatch();
     void RedrawWatchRows();
+    void NotifyMonitorListeners();
     void GuiUpdate(std::optional<std::string> editText);
     void ReportDeviceErrors();
     bool Idle() const;
@@ -229,7 +230,7 @@ private:
     BusLoadMeter busLoad_;
     ChartModel chart_;
     Clock::TimePoint watchStart_{};
-    std::function<void()> monitorListener_;
+    std::vector<std::function<void()>> monitorListeners_;
     // Device error reports the worker handed over, for Tick: a window's timer and a
     // tool's loop both run it on the thread that owns the device and error tables,
     // whatever their user port does with RunOnGuiThread.

@@ -119,7 +119,11 @@ void Workbench::RedrawWatchRows() {
             }
         });
     }
-    if (monitorListener_) monitorListener_();
+    NotifyMonitorListeners();
+}
+
+void Workbench::NotifyMonitorListeners() {
+    for (const auto& listener : monitorListeners_) listener();
 }
 
 bool Workbench::StartLog(const std::string& path) {
@@ -159,6 +163,7 @@ void Workbench::ChartSetup() {
         [](const WatchList::Guarded& g) { return g.rows.empty() ? nullptr : g.rows.front().item; });
     if (first == nullptr) return;
     chart_.SetAxis(ChartSetupFor(*first, items_));
+    NotifyMonitorListeners();
 }
 
 // GUI updates A and B, on this thread while the worker waits.
@@ -182,7 +187,7 @@ void Workbench::GuiUpdate(std::optional<std::string> editText) {
     });
     const double sinceStart = std::chrono::duration<double>(clock_.Now() - watchStart_).count();
     for (const double y : samples) chart_.AddSample(y, sinceStart);
-    if (monitorListener_) monitorListener_();
+    NotifyMonitorListeners();
 }
 
 void Workbench::ReportDeviceErrors() {

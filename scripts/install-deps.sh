@@ -8,6 +8,7 @@ packages=(
   clang libclang-rt-dev
   qt6-base-dev qt6-serialport-dev
   libqcustomplot-dev libqcustomplot2.1-qt6
+  qt6-charts-dev libqt6opengl6-dev  # only for bench_chart's comparison
   libftdi1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev

@@ -1,5 +1,6 @@
 #include "app/monitor/ChartModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -27,6 +28,29 @@ std::optional<std::string> FormatLimit(const std::string& format, double value) 
     std::string text = directive->Format(value);
     if (text.empty()) return std::nullopt;
     return text;
+}
+
+// The extent of one coordinate of the points; nullopt with none.
+template <typename Coordinate>
+std::optional<AxisRange> Extent(const std::deque<ChartPoint>& points, Coordinate coordinate) {
+    if (points.empty()) return std::nullopt;
+    AxisRange range{coordinate(points.front()), coordinate(points.front())};
+    for (const ChartPoint& p : points) {
+        range.min = std::min(range.min, coordinate(p));
+        range.max = std::max(range.max, coordinate(p));
+    }
+    // A flat line still needs an axis with a span to be drawn on.
+    if (range.max == range.min) {
+        range.min -= 1;
+        range.max += 1;
+    }
+    return range;
+}
+
+AxisRange Zoomed(AxisRange range, double percent) {
+    const double centre = (range.min + range.max) / 2;
+    const double half = (range.max - range.min) / 2 * 100 / percent;
+    return {centre - half, centre + half};
 }
 
 }  // namespace
@@ -70,7 +94,9 @@ void ChartModel::AddSample(double y, double secondsSinceWatchStart) {
     const double x = xCount_ ? static_cast<double>(sampleCounter_) : secondsSinceWatchStart;
     points_.push_back({x, y});
     if (!autoX_) {
-        if (x > bottom_.min) bottom_.max = x;
+        // The first point after a clear starts the window anew: the counter starts
+        // again from 0, which would otherwise stay left of a window far to the right.
+        if (x > bottom_.min || points_.size() == 1) bottom_.max = x;
         bottom_.min = bottom_.max - xWidth_;
     }
     ++sampleCounter_;
@@ -86,6 +112,26 @@ void ChartModel::SetXCount(bool checked) {
     Clear();
 }
 
+void ChartModel::SetAutoX(bool checked) {
+    if (!checked) bottom_ = VisibleBottom();
+    autoX_ = checked;
+}
+
+void ChartModel::SetAutoY(bool checked) {
+    if (!checked) left_ = VisibleLeft();
+    autoY_ = checked;
+}
+
+AxisRange ChartModel::VisibleLeft() const {
+    if (!autoY_) return left_;
+    return Extent(points_, [](const ChartPoint& p) { return p.y; }).value_or(left_);
+}
+
+AxisRange ChartModel::VisibleBottom() const {
+    if (!autoX_) return bottom_;
+    return Extent(points_, [](const ChartPoint& p) { return p.x; }).value_or(bottom_);
+}
+
 void ChartModel::SetAxis(const ChartAxis& axis) {
     if (!autoY_) {
         // Both limits in one step: no moment with the minimum above the maximum.
@@ -99,16 +145,24 @@ void ChartModel::SetAxis(const ChartAxis& axis) {
             maxText_.clear();
             minText_.clear();
         }
+        ++limitTextsVersion_;
     }
     leftTitle_ = axis.unit;
     title_ = axis.title;
 }
 
 void ChartModel::StepY(int direction) {
+    SetAutoY(false);
     const double step = (left_.max - left_.min) / 10 * (direction < 0 ? -1 : 1);
     left_.min += step;
     left_.max += step;
-    autoY_ = false;
+}
+
+void ChartModel::Zoom(double percent) {
+    SetAutoX(false);
+    SetAutoY(false);
+    left_ = Zoomed(left_, percent);
+    bottom_ = Zoomed(bottom_, percent);
 }
 
 void ChartModel::ApplyMaxY(double value) {

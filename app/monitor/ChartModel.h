@@ -1,6 +1,6 @@
 // What the chart window draws, without drawing it: the points of row 1's values,
 // the axis limits, the titles and the texts of the limit edit boxes. The window
-// turns its controls into these calls and draws the result; it owns the zoom.
+// turns its controls into these calls and draws the visible ranges it gives.
 // GUI thread only.
 #pragma once
 
@@ -50,13 +50,18 @@ public:
     void Clear();
     // "X Count": count mode when checked, time mode otherwise; either click clears.
     void SetXCount(bool checked);
-    void SetAutoX(bool checked) { autoX_ = checked; }
-    void SetAutoY(bool checked) { autoY_ = checked; }
+    // Turning automatic scaling off keeps the range it last showed.
+    void SetAutoX(bool checked);
+    void SetAutoY(bool checked);
     // The left axis's limits, titles and limit texts for a new item.
     void SetAxis(const ChartAxis& axis);
-    // The up and down arrows: both left limits move by a tenth of the span; the
-    // left axis stops scaling itself.
+    // The up and down arrows: both left limits move by a tenth of the visible span;
+    // the left axis stops scaling itself.
     void StepY(int direction);
+    // "Zoom in" (120) and "Zoom out" (80): both visible ranges shrink to 100/percent
+    // of their span about their centres, and both axes stop scaling themselves so
+    // that the zoom stays.
+    void Zoom(double percent);
     // sbMaxY / sbMin: taken only with "Auto Y" off and a value on the right side
     // of the other limit. sbX: a width of 0 is ignored, a negative one taken as its size.
     void ApplyMaxY(double value);
@@ -72,10 +77,17 @@ public:
     // Meaningful while the axis does not scale itself.
     AxisRange Left() const { return left_; }
     AxisRange Bottom() const { return bottom_; }
+    // What the axes show: the points' extent while an axis scales itself (a flat
+    // extent widened by 1 each way), else its limits.
+    AxisRange VisibleLeft() const;
+    AxisRange VisibleBottom() const;
     const std::string& Title() const { return title_; }
     const std::string& LeftTitle() const { return leftTitle_; }
     const std::string& MaxText() const { return maxText_; }
     const std::string& MinText() const { return minText_; }
+    // Counts the set-ups that gave the limit texts, so that a window shows them
+    // once and then leaves the boxes to the user.
+    std::uint64_t LimitTextsVersion() const { return limitTextsVersion_; }
 
 private:
     std::deque<ChartPoint> points_;
@@ -90,6 +102,7 @@ private:
     std::string leftTitle_;
     std::string maxText_ = "1000";
     std::string minText_ = "0";
+    std::uint64_t limitTextsVersion_ = 0;
 };
 
 }  // namespace tessaline

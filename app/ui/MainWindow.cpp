@@ -24,6 +24,7 @@
 #include "app/settings/SerialPorts.h"
 #include "app/settings/SettingsLocation.h"
 #include "app/ui/AboutBox.h"
+#include "app/ui/ChartWindow.h"
 #include "app/ui/DeviceTree.h"
 #include "app/ui/EventList.h"
 #include "app/ui/InfoGrid.h"
@@ -75,6 +76,7 @@ MainWindow::MainWindow(MainWindowSetup setup)
                                  configuredPort, menu_.setPassword, this);
     connect(options_, &OptionsDialog::accessLevelChanged, this, &MainWindow::ApplyAccessLevel);
     connect(options_, &OptionsDialog::optionsApplied, this, &MainWindow::UpdateWatchMenu);
+    ChartWindow::Attach(bench_, menu_.showChart, this);
     about_ = new AboutBox(setup_.versionText.mid(1), this);
     password_ = new PasswordDialog(this);
     connect(menu_.setPassword, &QAction::triggered, this, [this] { options_->SetAccessPassword(*password_); });

@@ -64,6 +64,7 @@ public:
     // 254 for none.
     std::uint8_t CurrentNode() const;
     const Workbench& Bench() const { return bench_; }
+    Workbench& Bench() { return bench_; }
     const MainMenu& Menu() const { return menu_; }
 
 protected:

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <cstdio>
 
+#include "app/menus/ItemAtTreeIndex.h"
 #include "app/ui/MainWindow.h"
 
 namespace tessaline {
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kStepMs = 100;
 constexpr int kGiveUpTicks = 600;  // a minute
+constexpr int kChartTicks = 60;    // most of a period of the bench's speed sine
 
 }  // namespace
 
@@ -31,6 +33,19 @@ ScreenshotTour::ScreenshotTour(MainWindow& window, const QString& folder)
 void ScreenshotTour::Grab(QWidget* widget, const QString& name) {
     const QString file = QDir(folder_).filePath(name);
     if (!widget->grab().save(file)) std::fprintf(stderr, "tessaline: cannot write %s\n", qPrintable(file));
+}
+
+// The first register into row 1 of the watch view, and the chart shown for it.
+void ScreenshotTour::StartChart() {
+    Workbench& bench = window_.Bench();
+    auto* show = window_.findChild<QAction*>(QStringLiteral("ShowWatch"));
+    if (!show->isChecked()) show->trigger();
+    if (!bench.WatchShown()) bench.ShowWatch(true);
+    const auto first = ItemAtTreeIndex(bench.Items(), 1);
+    if (first) bench.AddWatchItem(kWatchInsert, *bench.ItemsForTree()[*first]);
+    window_.findChild<QAction*>(QStringLiteral("Charts1"))->trigger();
+    step_ = Step::Charting;
+    waited_ = 0;
 }
 
 void ScreenshotTour::Next() {
@@ -96,6 +111,11 @@ void ScreenshotTour::Next() {
         case Step::Browsing:
             if (waited_ < 15) return;  // the value arrives, the event list settles
             Grab(&window_, QStringLiteral("main-window.png"));
+            StartChart();
+            return;
+        case Step::Charting:
+            if (waited_ < kChartTicks) return;
+            Grab(window_.findChild<QWidget*>(QStringLiteral("ChartForm")), QStringLiteral("chart.png"));
             step_ = Step::Done;
             return;
         case Step::Done:

@@ -53,6 +53,11 @@ TEST(ChartModel, WithoutAutoXTheBottomAxisShowsTheNewestWidth) {
     EXPECT_EQ(chart.XWidth(), 20) << "a negative width would turn the axis over";
     chart.AddSample(0, 0);
     EXPECT_EQ(chart.Bottom().min, 230);
+
+    chart.Clear();
+    chart.AddSample(0, 0);
+    EXPECT_EQ(chart.Bottom().max, 0) << "after a clear the window follows the new points at once";
+    EXPECT_EQ(chart.Bottom().min, -20);
 }
 
 TEST(ChartSetupFor, RangesByDisplayKind) {
@@ -147,6 +152,45 @@ TEST(ChartModel, ArrowsAndLimitButtons) {
     chart.SetAutoY(true);
     chart.ApplyMaxY(800);
     EXPECT_EQ(chart.Left().max, 500) << "ignored while the axis scales itself";
+}
+
+TEST(ChartModel, AutomaticAxesFitThePointsAndKeepTheirRangeWhenTurnedOff) {
+    ChartModel chart;
+    chart.SetAutoY(true);
+    for (const double y : {40.0, -10.0, 30.0}) chart.AddSample(y, 0);
+    EXPECT_EQ(chart.VisibleLeft().min, -10);
+    EXPECT_EQ(chart.VisibleLeft().max, 40);
+    EXPECT_EQ(chart.VisibleBottom().min, 0);
+    EXPECT_EQ(chart.VisibleBottom().max, 2);
+
+    chart.StepY(+1);
+    EXPECT_FALSE(chart.AutoY());
+    EXPECT_EQ(chart.VisibleLeft().min, -5) << "the arrows move what was shown";
+    EXPECT_EQ(chart.VisibleLeft().max, 45);
+
+    chart.SetAutoY(true);
+    chart.Clear();
+    chart.AddSample(7, 0);
+    EXPECT_EQ(chart.VisibleLeft().min, 6) << "a flat line gets a span";
+    EXPECT_EQ(chart.VisibleLeft().max, 8);
+    chart.SetAutoY(false);
+    chart.AddSample(100, 0);
+    EXPECT_EQ(chart.VisibleLeft().max, 8) << "turned off, the axis stays where it was";
+}
+
+TEST(ChartModel, ZoomScalesBothVisibleRangesAboutTheirCentres) {
+    ChartModel chart;  // left 0 .. 1000, auto X
+    for (int i = 0; i <= 120; ++i) chart.AddSample(500, 0);
+    chart.Zoom(120);
+    EXPECT_FALSE(chart.AutoX());
+    EXPECT_FALSE(chart.AutoY());
+    EXPECT_DOUBLE_EQ(chart.VisibleLeft().min, 500 - 500 / 1.2);
+    EXPECT_DOUBLE_EQ(chart.VisibleLeft().max, 500 + 500 / 1.2);
+    EXPECT_DOUBLE_EQ(chart.VisibleBottom().min, 10);
+    EXPECT_DOUBLE_EQ(chart.VisibleBottom().max, 110);
+    chart.Zoom(80);
+    EXPECT_DOUBLE_EQ(chart.VisibleBottom().min, -2.5);
+    EXPECT_DOUBLE_EQ(chart.VisibleBottom().max, 122.5);
 }
 
 }  // namespace
