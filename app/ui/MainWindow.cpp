@@ -32,6 +32,7 @@
 #include "app/ui/OptionsDialog.h"
 #include "app/ui/PasswordDialog.h"
 #include "app/ui/ScanWindow.h"
+#include "app/ui/WatchControls.h"
 
 namespace tessaline {
 
@@ -75,6 +76,7 @@ MainWindow::MainWindow(MainWindowSetup setup)
                                  configuredPort, menu_.setPassword, this);
     connect(options_, &OptionsDialog::accessLevelChanged, this, &MainWindow::ApplyAccessLevel);
     connect(options_, &OptionsDialog::optionsApplied, this, &MainWindow::UpdateWatchMenu);
+    connect(options_, &OptionsDialog::optionsApplied, this, [this] { bench_.SetMaxLogRate(settings_.maxLogRate); });
     about_ = new AboutBox(setup_.versionText.mid(1), this);
     password_ = new PasswordDialog(this);
     connect(menu_.setPassword, &QAction::triggered, this, [this] { options_->SetAccessPassword(*password_); });
@@ -165,6 +167,7 @@ void MainWindow::BuildLayout() {
     status_ = new MainStatusBar;
     setStatusBar(status_);
     connect(&user_, &GuiUserPort::statusTextChanged, status_, &MainStatusBar::SetBusStatus);
+    watch_ = std::make_unique<WatchControls>(bench_, menu_, grid_, tree_, status_, this, [this] { RefreshGrid(); });
 
     // The client area's design size, with the menu bar above it.
     setMinimumSize(688, 378 + menuBar()->sizeHint().height());
@@ -176,7 +179,6 @@ void MainWindow::ConnectMenu() {
     connect(menu_.refreshMenu, &QAction::triggered, this, &MainWindow::RefreshMenu);
     connect(menu_.saveCsv, &QAction::triggered, this, &MainWindow::SaveCsvFile);
     connect(menu_.loadCsv, &QAction::triggered, this, &MainWindow::LoadCsvFile);
-    connect(menu_.showWatch, &QAction::toggled, this, &MainWindow::RefreshGrid);
     connect(menu_.errorsOn, &QAction::triggered, this, [this] { bench_.TurnOnErrorReports(); });
     connect(menu_.showActive, &QAction::triggered, this, [this] { bench_.ShowActiveErrors(); });
     connect(menu_.listAll, &QAction::triggered, this, [this] { bench_.ListAllErrors(); });
@@ -193,6 +195,7 @@ void MainWindow::LoadSettingsIntoWindow() {
     move(place.left, place.top);
     resize(place.width, place.height);
     bench_.SetConnectionType(settings_.connectionType);
+    bench_.SetMaxLogRate(settings_.maxLogRate);
     // The stored level counts only as far as the stored password allows.
     if (access_.RequestAccessLevel(settings_.accessLevel)) ApplyAccessLevel();
     UpdateWatchMenu();
@@ -265,6 +268,7 @@ void MainWindow::Connect() {
     tree_->clear();
     menu_.ShowConnectionState(true, access_.Level());
     RefreshGrid();
+    watch_->ShowIfWanted();
     FollowCapture();
 }
 
@@ -370,15 +374,16 @@ void MainWindow::SelectItem(MenuItemType* item) {
 }
 
 void MainWindow::RefreshGrid() {
+    if (watch_->Shown()) {
+        watch_->DrawWatchView();
+        return;
+    }
+    watch_->LeaveWatchView();
     UpdateWatchMenu();
-    // The watch view is not built yet: the grid always shows the information view.
     grid_->ShowInformation(InformationRows(bench_.CurrentItem()));
 }
 
-void MainWindow::UpdateWatchMenu() {
-    const bool active = bench_.Connected() && menu_.showWatch->isChecked();
-    menu_.ShowWatchState(active, false);
-}
+void MainWindow::UpdateWatchMenu() { watch_->UpdateMenu(); }
 
 void MainWindow::ShowArrivedValue() {
     // Until the watch worker hands values over, the box follows the item's value
