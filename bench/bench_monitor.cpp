@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -57,10 +58,12 @@ public:
     void ShowError(const std::string& text) override { std::fprintf(stderr, "  error: %s\n", text.c_str()); }
     void EchoFrame(const CanFrame&, FrameDirection) override {}
     void RunOnGuiThread(const std::function<void()>& call) override { calls_.Run(call); }
-    // Runs waiting calls for up to slice.
-    void Serve(std::chrono::milliseconds slice) {
+    // Waits up to slice for calls and runs them; returns how long running them took.
+    Steady::duration Serve(std::chrono::milliseconds slice) {
         calls_.WaitForCall(slice);
+        const auto start = Steady::now();
         calls_.RunWaiting();
+        return Steady::now() - start;
     }
     void Close() { calls_.ShutDown(); }
 
@@ -110,9 +113,14 @@ struct Run {
     std::uint64_t received = 0;
     std::uint64_t handled = 0;
     long long backlog = -1;  // frames still in RxQueue once the flood is over; -1: not measured
+    std::uint64_t injected = 0;     // flood frames handed to the driver
+    std::uint64_t watchedSent = 0;  // flood frames of the watched registers
+    std::uint64_t watchedTaken = 0;  // of those, what the worker took and matched
     std::uint64_t rxDropped = 0;
     std::uint64_t errorDropped = 0;
+    bool driverOverrun = false;
     int guiUpdates = 0;
+    double longestStallMs = 0;  // longest stretch the GUI loop spent in calls and ticks
     double workerCpu = 0;
     long peakAt10s = -1;
     long peakAtEnd = -1;
@@ -122,11 +130,21 @@ struct Run {
 void Print(const Run& r) {
     std::printf("%s\n", r.name);
     std::printf("  frames received      %10.0f /s\n", static_cast<double>(r.received) / r.seconds);
+    if (r.injected > 0) {
+        std::printf("  frames injected      %10llu, received %llu\n", static_cast<unsigned long long>(r.injected),
+                    static_cast<unsigned long long>(r.received));
+    }
     std::printf("  %-20s %10.0f /s\n", r.handledWhat, static_cast<double>(r.handled) / r.seconds);
-    if (r.backlog >= 0) std::printf("  left in RxQueue      %10lld (after the flood)\n", r.backlog);
+    if (r.backlog >= 0) {
+        std::printf("  left in RxQueue      %10lld (after the flood)\n", r.backlog);
+        std::printf("  watched frames taken %10llu of %llu sent, the rest left or lost\n",
+                    static_cast<unsigned long long>(r.watchedTaken), static_cast<unsigned long long>(r.watchedSent));
+    }
     std::printf("  lost in RxQueue      %10llu\n", static_cast<unsigned long long>(r.rxDropped));
     std::printf("  lost in ErrorQueue   %10llu\n", static_cast<unsigned long long>(r.errorDropped));
+    std::printf("  driver queue overrun %10s\n", r.driverOverrun ? "yes" : "no");
     std::printf("  GUI updates          %10.1f /s\n", r.guiUpdates / r.seconds);
+    std::printf("  longest GUI stall    %10.1f ms\n", r.longestStallMs);
     std::printf("  worker CPU share     %10.1f %%\n", 100 * r.workerCpu / r.seconds);
     std::printf("  peak memory at 10 s  %10ld kB\n", r.peakAt10s);
     std::printf("  peak memory at end   %10ld kB (%.0f s), resident now %ld kB\n", r.peakAtEnd, r.seconds, r.rssAtEnd);
@@ -141,11 +159,14 @@ void Serve(LoopUserPort& port, double seconds, Run& run, const std::function<voi
         const double elapsed = std::chrono::duration<double>(Steady::now() - start).count();
         if (elapsed >= seconds) break;
         if (run.peakAt10s < 0 && elapsed >= 10) run.peakAt10s = MemoryKb("VmHWM:");
-        port.Serve(std::chrono::milliseconds(5));
+        Steady::duration busy = port.Serve(std::chrono::milliseconds(5));
         if (Steady::now() >= nextTick) {
+            const auto tickStart = Steady::now();
             if (tick) tick();
+            busy += Steady::now() - tickStart;
             nextTick += std::chrono::milliseconds(100);
         }
+        run.longestStallMs = std::max(run.longestStallMs, std::chrono::duration<double, std::milli>(busy).count());
     }
     run.seconds = std::chrono::duration<double>(Steady::now() - start).count();
     run.workerCpu = WorkerCpuSeconds() - cpuBefore;
@@ -209,6 +230,7 @@ bool BenchRun(double seconds) {
         run.received = after.received - before.received;
         run.rxDropped = after.rxQueueDropped;
         run.errorDropped = after.errorQueueDropped;
+        run.driverOverrun = after.driverQueueOverrun;
         port.Close();
     }
     std::remove(file.c_str());
@@ -262,6 +284,8 @@ bool FloodRun(double seconds, int framesPerSecond, const char* name) {
         // Paced in 1 ms batches; a frame for another register (filtered out), one
         // in a hundred an error report, the rest the watched registers in turn.
         std::atomic<bool> stop{false};
+        std::atomic<std::uint64_t> watchedSent{0};
+        std::atomic<std::uint64_t> injectedTotal{0};
         std::thread injector([&] {
             const auto start = Steady::now();
             std::uint64_t sent = 0;
@@ -277,9 +301,11 @@ bool FloodRun(double seconds, int framesPerSecond, const char* name) {
                         batch.push_back(Frame(34, 10, 1));
                     } else {
                         batch.push_back(Frame(33, static_cast<std::uint8_t>(10 + sent % 8), static_cast<std::uint16_t>(sent)));
+                        watchedSent.fetch_add(1, std::memory_order_relaxed);
                     }
                 }
                 if (!batch.empty()) driver.Deliver(batch);
+                injectedTotal.store(sent, std::memory_order_relaxed);
             }
         });
         Serve(port, seconds, run, nullptr);
@@ -293,6 +319,8 @@ bool FloodRun(double seconds, int framesPerSecond, const char* name) {
             port.Serve(std::chrono::milliseconds(5));
         }
         run.backlog = static_cast<long long>(dispatch.rxQueue.Size());
+        run.watchedSent = watchedSent.load();
+        run.injected = injectedTotal.load();
         port.Close();
         run.guiUpdates = updatesInRun;
         handled = handledInRun;
@@ -300,9 +328,13 @@ bool FloodRun(double seconds, int framesPerSecond, const char* name) {
     run.received = dispatch.TotalReceived();
     run.rxDropped = dispatch.rxQueue.Dropped();
     run.errorDropped = dispatch.errorQueue.Dropped();
+    run.driverOverrun = link.DriverQueueOverrun();
     dispatch.DetachFilter();
     link.DisconnectBus();
     run.handled = handled;
+    // Every frame that reached RxQueue and is neither still there nor dropped was
+    // taken and matched by the worker.
+    run.watchedTaken = run.watchedSent - static_cast<std::uint64_t>(run.backlog) - run.rxDropped;
     Print(run);
     return true;
 }
