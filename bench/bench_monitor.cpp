@@ -8,12 +8,12 @@
 // 2. A synthetic flood injected below the driver (the scripted test driver's
 //    receive thread) at the bus maximum, about 7,600 frames/s, and at ten times it;
 //    one frame in a hundred is a device error report.
+// 3. The first run again through the window, offscreen: the watch view's rows
+//    streaming, and the longest stall of the GUI thread's event loop.
 //
 // Each prints frames per second received and handled, frames lost per queue, GUI
-// updates per second, the worker's CPU share and the process's peak memory.
-#include <dirent.h>
-#include <unistd.h>
-
+// updates per second, the longest stall of the GUI loop, the worker's CPU share and
+// the process's peak memory at 10 s and at the end.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "BenchSession.h"
+#include "MonitorFigures.h"
 #include "FakeDriver.h"
 #include "app/Workbench.h"
 #include "app/buslink/DriverLibrary.h"
@@ -45,6 +46,8 @@
 namespace {
 
 using namespace tessaline;
+using bench_monitor::MemoryKb;
+using bench_monitor::WorkerCpuSeconds;
 using Steady = std::chrono::steady_clock;
 
 // The GUI thread of this program is main(): calls from other threads wait in a
@@ -70,41 +73,6 @@ public:
 private:
     GuiCallQueue calls_;
 };
-
-// CPU seconds of the thread named BrowserTread (user + system).
-double WorkerCpuSeconds() {
-    DIR* tasks = opendir("/proc/self/task");
-    if (tasks == nullptr) return 0;
-    double seconds = 0;
-    while (const dirent* entry = readdir(tasks)) {
-        const std::string dir = std::string("/proc/self/task/") + entry->d_name;
-        std::ifstream comm(dir + "/comm");
-        std::string name;
-        if (!std::getline(comm, name) || name != "BrowserTread") continue;
-        std::ifstream stat(dir + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
-        std::string field;
-        unsigned long utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {
-            if (i == 14) utime = std::stoul(field);
-            if (i == 15) stime = std::stoul(field);
-        }
-        seconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
-    closedir(tasks);
-    return seconds;
-}
-
-// kB of the process's peak resident set (VmHWM) or current one (VmRSS).
-long MemoryKb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key) + 1);
-    }
-    return -1;
-}
 
 struct Run {
     const char* name;
@@ -175,17 +143,7 @@ void Serve(LoopUserPort& port, double seconds, Run& run, const std::function<voi
     if (run.peakAt10s < 0) run.peakAt10s = run.peakAtEnd;
 }
 
-bool BenchRun(double seconds) {
-    // The load-test device sends a listened register every 10 ms, the bench's shortest period.
-    std::ifstream in(std::string(BENCH_DIR) + "/default.json");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string slow = "\"listenPeriodMs\": 50,";
-    const auto at = text.find(slow);
-    if (at == std::string::npos) return false;
-    text.replace(at, slow.size(), "\"listenPeriodMs\": 10,");
-    const std::string file = "/tmp/tessaline-bench-monitor.json";
-    std::ofstream(file) << text;
-
+bool BenchRun(double seconds, const std::string& file) {
     testing::BenchSession session;
     if (auto error = session.Start(file)) {
         std::fprintf(stderr, "bench: %s\n", error->c_str());
@@ -233,7 +191,6 @@ bool BenchRun(double seconds) {
         run.driverOverrun = after.driverQueueOverrun;
         port.Close();
     }
-    std::remove(file.c_str());
     Print(run);
     return true;
 }
@@ -350,8 +307,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_monitor [--seconds N]\n");
         return 2;
     }
-    bool ok = BenchRun(seconds);
+    const auto benchFile = tessaline::bench_monitor::FastBenchFile();
+    if (!benchFile) return 1;
+    bool ok = BenchRun(seconds, *benchFile);
     ok = FloodRun(seconds, 7600, "synthetic flood at the bus maximum, 7,600 frames/s") && ok;
     ok = FloodRun(seconds, 76000, "synthetic flood at ten times the bus maximum, 76,000 frames/s") && ok;
+    // Last: the toolkit's own memory would count in the runs' peaks after it.
+    ok = tessaline::WindowRun(seconds, *benchFile) && ok;
+    std::remove(benchFile->c_str());
     return ok ? 0 : 1;
 }
