@@ -1,7 +1,8 @@
 // Load run of the watch worker: how much traffic the core's receive path and watch
 // worker handle while eight rows are watched, and what it costs.
 //
-//   bench_monitor [--seconds N]   (default 10; 60 for the long run)
+//   bench_monitor [--seconds N] [--window]   (default 10 s; 60 for the long run;
+//                                             --window: only the window's run)
 //
 // 1. The virtual bench through libcorvane.so, with the load-test device sending
 //    each of eight watched registers as fast as the link carries them.
@@ -300,18 +301,24 @@ bool FloodRun(double seconds, int framesPerSecond, const char* name) {
 
 int main(int argc, char** argv) {
     double seconds = 10;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
+    bool windowOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--window") == 0) windowOnly = true;
+        else seconds = 0;
     }
     if (seconds <= 0) {
-        std::fprintf(stderr, "usage: bench_monitor [--seconds N]\n");
+        std::fprintf(stderr, "usage: bench_monitor [--seconds N] [--window]\n");
         return 2;
     }
     const auto benchFile = tessaline::bench_monitor::FastBenchFile();
     if (!benchFile) return 1;
-    bool ok = BenchRun(seconds, *benchFile);
-    ok = FloodRun(seconds, 7600, "synthetic flood at the bus maximum, 7,600 frames/s") && ok;
-    ok = FloodRun(seconds, 76000, "synthetic flood at ten times the bus maximum, 76,000 frames/s") && ok;
+    bool ok = true;
+    if (!windowOnly) {
+        ok = BenchRun(seconds, *benchFile);
+        ok = FloodRun(seconds, 7600, "synthetic flood at the bus maximum, 7,600 frames/s") && ok;
+        ok = FloodRun(seconds, 76000, "synthetic flood at ten times the bus maximum, 76,000 frames/s") && ok;
+    }
     // Last: the toolkit's own memory would count in the runs' peaks after it.
     ok = tessaline::WindowRun(seconds, *benchFile) && ok;
     std::remove(benchFile->c_str());

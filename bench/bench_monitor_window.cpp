@@ -1,6 +1,8 @@
 // The window's part of the watch load run: the real main window, offscreen, on the
 // virtual bench at Advanced level, eight registers of the load-test device in the
 // watch view, and a 10 ms timer on the GUI thread that notes how late it fires.
+#include <time.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -29,7 +31,47 @@ using bench_monitor::MemoryKb;
 using bench_monitor::WorkerCpuSeconds;
 
 constexpr int kProbeMs = 10;
+constexpr int kStallGoalMs = 50;
 constexpr int kTimeColumn = 3;
+
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Notes the longest handling of one event on the GUI thread, in wall time and in
+// the thread's own CPU time: on a loaded machine the first also counts the time the
+// thread waited for a core, the second only the window's own work.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (depth_++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --depth_;
+            return handled;
+        }
+        QElapsedTimer wall;
+        wall.start();
+        const double cpuStart = ThreadCpuMs();
+        const bool handled = QApplication::notify(receiver, event);
+        --depth_;
+        if (measuring) {
+            longestWallMs = std::max(longestWallMs, static_cast<double>(wall.nsecsElapsed()) / 1e6);
+            longestCpuMs = std::max(longestCpuMs, ThreadCpuMs() - cpuStart);
+        }
+        return handled;
+    }
+
+    bool measuring = false;
+    double longestWallMs = 0;
+    double longestCpuMs = 0;
+
+private:
+    int depth_ = 0;
+};
 
 // Runs the event loop until done() or timeoutMs; false on the time-out.
 template <typename Done>
@@ -85,7 +127,7 @@ bool WindowRun(double seconds, const std::string& benchFile) {
     char name[] = "bench_monitor";
     char* argv[] = {name, nullptr};
     FixNumberFormat();
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
 
     MainWindow window(MainWindowSetup{std::filesystem::current_path(), ProgramDirectory(), QStringLiteral("V0.00"), {}});
     window.show();
@@ -110,19 +152,24 @@ bool WindowRun(double seconds, const std::string& benchFile) {
     clock.start();
     qint64 lastProbe = 0;
     qint64 longestLate = 0;
+    int lateOverGoal = 0;
     long peakAt10s = -1;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        longestLate = std::max(longestLate, now - lastProbe - kProbeMs);
+        const qint64 late = now - lastProbe - kProbeMs;
+        longestLate = std::max(longestLate, late);
+        if (late >= kStallGoalMs) ++lateOverGoal;
         lastProbe = now;
         if (peakAt10s < 0 && now >= 10000) peakAt10s = MemoryKb("VmHWM:");
     });
     const double cpuBefore = WorkerCpuSeconds();
     probe.start(kProbeMs);
+    app.measuring = true;
     RunUntil([&] { return clock.elapsed() >= static_cast<qint64>(seconds * 1000); }, static_cast<int>(seconds * 1000) + 1000);
     probe.stop();
+    app.measuring = false;
     const double elapsed = static_cast<double>(clock.elapsed()) / 1000;
     const double workerCpu = WorkerCpuSeconds() - cpuBefore;
     const long peakAtEnd = MemoryKb("VmHWM:");
@@ -132,8 +179,10 @@ bool WindowRun(double seconds, const std::string& benchFile) {
     std::printf("the window's watch view, %d rows of the load-test device streaming (offscreen)\n", rows);
     std::printf("  status bar           %s\n", qPrintable(load));
     std::printf("  time cells updated   %10.0f /s\n", static_cast<double>(cellsUpdated) / elapsed);
-    std::printf("  longest GUI stall    %10lld ms (the 10 ms probe's longest delay)\n",
-                static_cast<long long>(longestLate));
+    std::printf("  longest GUI stall    %10lld ms (the 10 ms probe's longest delay; %d of %d ms or more)\n",
+                static_cast<long long>(longestLate), lateOverGoal, kStallGoalMs);
+    std::printf("  longest event        %10.1f ms wall, %.1f ms of the GUI thread's CPU\n", app.longestWallMs,
+                app.longestCpuMs);
     std::printf("  worker CPU share     %10.1f %%\n", 100 * workerCpu / elapsed);
     std::printf("  peak memory at 10 s  %10ld kB\n", peakAt10s);
     std::printf("  peak memory at end   %10ld kB (%.0f s), resident now %ld kB\n", peakAtEnd, elapsed,
