@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Renders Tessaline's windows into PNG files under a virtual X server: the "Options"
 # dialog, the "Devices Scan" window while a menu downloads, and the main window
-# connected to the virtual bench with a register selected.
+# connected to the virtual bench with a register selected and with its watch view.
 #   scripts/screenshot.sh DIR
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: scripts/screenshot.sh DIR" >&2; exit 2; }

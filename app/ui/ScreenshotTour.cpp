@@ -33,6 +33,24 @@ void ScreenshotTour::Grab(QWidget* widget, const QString& name) {
     if (!widget->grab().save(file)) std::fprintf(stderr, "tessaline: cannot write %s\n", qPrintable(file));
 }
 
+// Registers of the first devices into the watch view: the selected setpoint listened
+// to as the current item, the others inserted so that their devices send them.
+void ScreenshotTour::WatchRegisters() {
+    auto* tree = window_.findChild<QTreeWidget*>(QStringLiteral("TreeViewMain"));
+    QTreeWidgetItem* current = tree->currentItem();
+    window_.findChild<QAction*>(QStringLiteral("ShowWatch"))->trigger();
+    window_.findChild<QAction*>(QStringLiteral("Listencurrentitem1"))->trigger();
+    auto* insert = window_.findChild<QAction*>(QStringLiteral("InsertWatch"));
+    int added = 1;
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr && added < 6; ++it) {
+        if ((*it)->parent() == nullptr || (*it)->childCount() > 0 || *it == current) continue;
+        tree->setCurrentItem(*it);
+        insert->trigger();
+        ++added;
+    }
+    tree->setCurrentItem(current);
+}
+
 void ScreenshotTour::Next() {
     using Phase = Workbench::Phase;
     if (++waited_ > kGiveUpTicks) {
@@ -91,11 +109,21 @@ void ScreenshotTour::Next() {
                 constexpr int kSetpoint = 2;
                 tree->setCurrentItem(tree->topLevelItem(0)->child(1));
                 window_.SelectNode(kSetpoint);
+                // The register's description shows while the watch view is off.
+                auto* show = window_.findChild<QAction*>(QStringLiteral("ShowWatch"));
+                if (show->isChecked()) show->trigger();
             }
             return;
         case Step::Browsing:
             if (waited_ < 15) return;  // the value arrives, the event list settles
             Grab(&window_, QStringLiteral("main-window.png"));
+            step_ = Step::Watching;
+            waited_ = 0;
+            WatchRegisters();
+            return;
+        case Step::Watching:
+            if (waited_ < 20) return;  // a few GUI updates of the streaming rows
+            Grab(&window_, QStringLiteral("watch-view.png"));
             step_ = Step::Done;
             return;
         case Step::Done:

@@ -1,7 +1,8 @@
 // Renders the windows a user meets into PNG files, for the documentation and for a
 // look at the program without a screen (scripts/screenshot.sh, under Xvfb): the
-// "Options" dialog, the "Devices Scan" window while a menu downloads, and the main
-// window connected with a register selected. Closes the window at the end.
+// "Options" dialog, the "Devices Scan" window while a menu downloads, the main
+// window connected with a register selected, and its watch view with rows streaming.
+// Closes the window at the end.
 #pragma once
 
 #include <QObject>
@@ -21,9 +22,10 @@ public:
     ScreenshotTour(MainWindow& window, const QString& folder);
 
 private:
-    enum class Step { Options, Connect, Connecting, Loaded, Reading, Browsing, Done };
+    enum class Step { Options, Connect, Connecting, Loaded, Reading, Browsing, Watching, Done };
     void Next();
     void Grab(QWidget* widget, const QString& name);
+    void WatchRegisters();
 
     MainWindow& window_;
     QString folder_;

@@ -74,6 +74,17 @@ void WatchControls::DrawWatchView() {
     const QString headings[InfoGrid::kColumns] = {QStringLiteral("Name"), QStringLiteral("Value"),
                                                   QStringLiteral("ID"), QStringLiteral("Time")};
     for (int column = 0; column < InfoGrid::kColumns; ++column) grid_->SetCell(0, column, headings[column]);
+    // The value column, wide enough for a description in the information view, gives
+    // the arrival time room to be read in full and the rest to the register's ID.
+    const int timeWidth = grid_->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.000 ")) + 8;
+    const int valueWidth = grid_->fontMetrics().horizontalAdvance(QStringLiteral("-0000000.000")) + 8;
+    const int spare = InfoGrid::kColumnWidths[kValueColumn] + InfoGrid::kColumnWidths[kIdColumn] +
+                      InfoGrid::kColumnWidths[kTimeColumn] - valueWidth - timeWidth;
+    if (spare > 0) {
+        grid_->setColumnWidth(kValueColumn, valueWidth);
+        grid_->setColumnWidth(kIdColumn, spare);
+        grid_->setColumnWidth(kTimeColumn, timeWidth);
+    }
     grid_->setEnabled(true);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -87,6 +98,8 @@ void WatchControls::LeaveWatchView() {
     bench_.ShowWatch(false);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int column = 0; column < InfoGrid::kColumns; ++column)
+        grid_->setColumnWidth(column, InfoGrid::kColumnWidths[column]);
     grid_->setCurrentCell(-1, -1);
 }
 
@@ -157,6 +170,8 @@ void WatchControls::FillRows() {
         grid_->SetCell(row, kNameColumn, Text(shown.name));
         grid_->SetCell(row, kValueColumn, Text(shown.value));
         grid_->SetCell(row, kIdColumn, Text(shown.id));
+        // The padded device name leaves little of the register's name in view.
+        if (QTableWidgetItem* id = grid_->item(row - 1, kIdColumn)) id->setToolTip(Text(shown.id));
         grid_->SetCell(row, kTimeColumn, Text(shown.time));
     }
 }
