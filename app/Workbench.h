@@ -152,6 +152,7 @@ public:
     ChartModel& Chart() { return chart_; }
     // Samples reach the chart only while it is visible; showing it sets it up.
     void SetChartVisible(bool visible);
+    bool ChartVisible() const { return chartVisible_; }
     // Sets the chart up for row 1 while the chart is visible, the view shown and a row exists.
     void ChartSetup();
     // Adds a listener called on this thread after each update of the rows, the edit

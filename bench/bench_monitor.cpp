@@ -1,19 +1,21 @@
 // Load run of the watch worker: how much traffic the core's receive path and watch
 // worker handle while eight rows are watched, and what it costs.
 //
-//   bench_monitor [--seconds N]   (default 10; 60 for the long run)
+//   bench_monitor [--seconds N] [--window]   (default 10 s; 60 for the long run;
+//                                             --window: only the window's run)
 //
 // 1. The virtual bench through libcorvane.so, with the load-test device sending
 //    each of eight watched registers as fast as the link carries them.
 // 2. A synthetic flood injected below the driver (the scripted test driver's
 //    receive thread) at the bus maximum, about 7,600 frames/s, and at ten times it;
 //    one frame in a hundred is a device error report.
+// 3. The first run again through the window, offscreen: the watch view's rows
+//    streaming, and the longest stall of the GUI thread's event loop.
 //
 // Each prints frames per second received and handled, frames lost per queue, GUI
-// updates per second, the worker's CPU share and the process's peak memory.
-#include <dirent.h>
-#include <unistd.h>
-
+// updates per second, the longest stall of the GUI loop, the worker's CPU share and
+// the process's peak memory at 10 s and at the end.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "BenchSession.h"
+#include "MonitorFigures.h"
 #include "FakeDriver.h"
 #include "app/Workbench.h"
 #include "app/buslink/DriverLibrary.h"
@@ -44,6 +47,8 @@
 namespace {
 
 using namespace tessaline;
+using bench_monitor::MemoryKb;
+using bench_monitor::WorkerCpuSeconds;
 using Steady = std::chrono::steady_clock;
 
 // The GUI thread of this program is main(): calls from other threads wait in a
@@ -57,51 +62,18 @@ public:
     void ShowError(const std::string& text) override { std::fprintf(stderr, "  error: %s\n", text.c_str()); }
     void EchoFrame(const CanFrame&, FrameDirection) override {}
     void RunOnGuiThread(const std::function<void()>& call) override { calls_.Run(call); }
-    // Runs waiting calls for up to slice.
-    void Serve(std::chrono::milliseconds slice) {
+    // Waits up to slice for calls and runs them; returns how long running them took.
+    Steady::duration Serve(std::chrono::milliseconds slice) {
         calls_.WaitForCall(slice);
+        const auto start = Steady::now();
         calls_.RunWaiting();
+        return Steady::now() - start;
     }
     void Close() { calls_.ShutDown(); }
 
 private:
     GuiCallQueue calls_;
 };
-
-// CPU seconds of the thread named BrowserTread (user + system).
-double WorkerCpuSeconds() {
-    DIR* tasks = opendir("/proc/self/task");
-    if (tasks == nullptr) return 0;
-    double seconds = 0;
-    while (const dirent* entry = readdir(tasks)) {
-        const std::string dir = std::string("/proc/self/task/") + entry->d_name;
-        std::ifstream comm(dir + "/comm");
-        std::string name;
-        if (!std::getline(comm, name) || name != "BrowserTread") continue;
-        std::ifstream stat(dir + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
-        std::string field;
-        unsigned long utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {
-            if (i == 14) utime = std::stoul(field);
-            if (i == 15) stime = std::stoul(field);
-        }
-        seconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
-    closedir(tasks);
-    return seconds;
-}
-
-// kB of the process's peak resident set (VmHWM) or current one (VmRSS).
-long MemoryKb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key) + 1);
-    }
-    return -1;
-}
 
 struct Run {
     const char* name;
@@ -110,9 +82,14 @@ struct Run {
     std::uint64_t received = 0;
     std::uint64_t handled = 0;
     long long backlog = -1;  // frames still in RxQueue once the flood is over; -1: not measured
+    std::uint64_t injected = 0;     // flood frames handed to the driver
+    std::uint64_t watchedSent = 0;  // flood frames of the watched registers
+    std::uint64_t watchedTaken = 0;  // of those, what the worker took and matched
     std::uint64_t rxDropped = 0;
     std::uint64_t errorDropped = 0;
+    bool driverOverrun = false;
     int guiUpdates = 0;
+    double longestStallMs = 0;  // longest stretch the GUI loop spent in calls and ticks
     double workerCpu = 0;
     long peakAt10s = -1;
     long peakAtEnd = -1;
@@ -122,11 +99,21 @@ struct Run {
 void Print(const Run& r) {
     std::printf("%s\n", r.name);
     std::printf("  frames received      %10.0f /s\n", static_cast<double>(r.received) / r.seconds);
+    if (r.injected > 0) {
+        std::printf("  frames injected      %10llu, received %llu\n", static_cast<unsigned long long>(r.injected),
+                    static_cast<unsigned long long>(r.received));
+    }
     std::printf("  %-20s %10.0f /s\n", r.handledWhat, static_cast<double>(r.handled) / r.seconds);
-    if (r.backlog >= 0) std::printf("  left in RxQueue      %10lld (after the flood)\n", r.backlog);
+    if (r.backlog >= 0) {
+        std::printf("  left in RxQueue      %10lld (after the flood)\n", r.backlog);
+        std::printf("  watched frames taken %10llu of %llu sent, the rest left or lost\n",
+                    static_cast<unsigned long long>(r.watchedTaken), static_cast<unsigned long long>(r.watchedSent));
+    }
     std::printf("  lost in RxQueue      %10llu\n", static_cast<unsigned long long>(r.rxDropped));
     std::printf("  lost in ErrorQueue   %10llu\n", static_cast<unsigned long long>(r.errorDropped));
+    std::printf("  driver queue overrun %10s\n", r.driverOverrun ? "yes" : "no");
     std::printf("  GUI updates          %10.1f /s\n", r.guiUpdates / r.seconds);
+    std::printf("  longest GUI stall    %10.1f ms\n", r.longestStallMs);
     std::printf("  worker CPU share     %10.1f %%\n", 100 * r.workerCpu / r.seconds);
     std::printf("  peak memory at 10 s  %10ld kB\n", r.peakAt10s);
     std::printf("  peak memory at end   %10ld kB (%.0f s), resident now %ld kB\n", r.peakAtEnd, r.seconds, r.rssAtEnd);
@@ -141,11 +128,14 @@ void Serve(LoopUserPort& port, double seconds, Run& run, const std::function<voi
         const double elapsed = std::chrono::duration<double>(Steady::now() - start).count();
         if (elapsed >= seconds) break;
         if (run.peakAt10s < 0 && elapsed >= 10) run.peakAt10s = MemoryKb("VmHWM:");
-        port.Serve(std::chrono::milliseconds(5));
+        Steady::duration busy = port.Serve(std::chrono::milliseconds(5));
         if (Steady::now() >= nextTick) {
+            const auto tickStart = Steady::now();
             if (tick) tick();
+            busy += Steady::now() - tickStart;
             nextTick += std::chrono::milliseconds(100);
         }
+        run.longestStallMs = std::max(run.longestStallMs, std::chrono::duration<double, std::milli>(busy).count());
     }
     run.seconds = std::chrono::duration<double>(Steady::now() - start).count();
     run.workerCpu = WorkerCpuSeconds() - cpuBefore;
@@ -154,17 +144,7 @@ void Serve(LoopUserPort& port, double seconds, Run& run, const std::function<voi
     if (run.peakAt10s < 0) run.peakAt10s = run.peakAtEnd;
 }
 
-bool BenchRun(double seconds) {
-    // The load-test device sends a listened register every 10 ms, the bench's shortest period.
-    std::ifstream in(std::string(BENCH_DIR) + "/default.json");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string slow = "\"listenPeriodMs\": 50,";
-    const auto at = text.find(slow);
-    if (at == std::string::npos) return false;
-    text.replace(at, slow.size(), "\"listenPeriodMs\": 10,");
-    const std::string file = "/tmp/tessaline-bench-monitor.json";
-    std::ofstream(file) << text;
-
+bool BenchRun(double seconds, const std::string& file) {
     testing::BenchSession session;
     if (auto error = session.Start(file)) {
         std::fprintf(stderr, "bench: %s\n", error->c_str());
@@ -209,9 +189,9 @@ bool BenchRun(double seconds) {
         run.received = after.received - before.received;
         run.rxDropped = after.rxQueueDropped;
         run.errorDropped = after.errorQueueDropped;
+        run.driverOverrun = after.driverQueueOverrun;
         port.Close();
     }
-    std::remove(file.c_str());
     Print(run);
     return true;
 }
@@ -262,6 +242,8 @@ bool FloodRun(double seconds, int framesPerSecond, const char* name) {
         // Paced in 1 ms batches; a frame for another register (filtered out), one
         // in a hundred an error report, the rest the watched registers in turn.
         std::atomic<bool> stop{false};
+        std::atomic<std::uint64_t> watchedSent{0};
+        std::atomic<std::uint64_t> injectedTotal{0};
         std::thread injector([&] {
             const auto start = Steady::now();
             std::uint64_t sent = 0;
@@ -277,9 +259,11 @@ bool FloodRun(double seconds, int framesPerSecond, const char* name) {
                         batch.push_back(Frame(34, 10, 1));
                     } else {
                         batch.push_back(Frame(33, static_cast<std::uint8_t>(10 + sent % 8), static_cast<std::uint16_t>(sent)));
+                        watchedSent.fetch_add(1, std::memory_order_relaxed);
                     }
                 }
                 if (!batch.empty()) driver.Deliver(batch);
+                injectedTotal.store(sent, std::memory_order_relaxed);
             }
         });
         Serve(port, seconds, run, nullptr);
@@ -293,6 +277,8 @@ bool FloodRun(double seconds, int framesPerSecond, const char* name) {
             port.Serve(std::chrono::milliseconds(5));
         }
         run.backlog = static_cast<long long>(dispatch.rxQueue.Size());
+        run.watchedSent = watchedSent.load();
+        run.injected = injectedTotal.load();
         port.Close();
         run.guiUpdates = updatesInRun;
         handled = handledInRun;
@@ -300,9 +286,13 @@ bool FloodRun(double seconds, int framesPerSecond, const char* name) {
     run.received = dispatch.TotalReceived();
     run.rxDropped = dispatch.rxQueue.Dropped();
     run.errorDropped = dispatch.errorQueue.Dropped();
+    run.driverOverrun = link.DriverQueueOverrun();
     dispatch.DetachFilter();
     link.DisconnectBus();
     run.handled = handled;
+    // Every frame that reached RxQueue and is neither still there nor dropped was
+    // taken and matched by the worker.
+    run.watchedTaken = run.watchedSent - static_cast<std::uint64_t>(run.backlog) - run.rxDropped;
     Print(run);
     return true;
 }
@@ -311,15 +301,26 @@ bool FloodRun(double seconds, int framesPerSecond, const char* name) {
 
 int main(int argc, char** argv) {
     double seconds = 10;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::atof(argv[i + 1]);
+    bool windowOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--window") == 0) windowOnly = true;
+        else seconds = 0;
     }
     if (seconds <= 0) {
-        std::fprintf(stderr, "usage: bench_monitor [--seconds N]\n");
+        std::fprintf(stderr, "usage: bench_monitor [--seconds N] [--window]\n");
         return 2;
     }
-    bool ok = BenchRun(seconds);
-    ok = FloodRun(seconds, 7600, "synthetic flood at the bus maximum, 7,600 frames/s") && ok;
-    ok = FloodRun(seconds, 76000, "synthetic flood at ten times the bus maximum, 76,000 frames/s") && ok;
+    const auto benchFile = tessaline::bench_monitor::FastBenchFile();
+    if (!benchFile) return 1;
+    bool ok = true;
+    if (!windowOnly) {
+        ok = BenchRun(seconds, *benchFile);
+        ok = FloodRun(seconds, 7600, "synthetic flood at the bus maximum, 7,600 frames/s") && ok;
+        ok = FloodRun(seconds, 76000, "synthetic flood at ten times the bus maximum, 76,000 frames/s") && ok;
+    }
+    // Last: the toolkit's own memory would count in the runs' peaks after it.
+    ok = tessaline::WindowRun(seconds, *benchFile) && ok;
+    std::remove(benchFile->c_str());
     return ok ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Renders Tessaline's windows into PNG files under a virtual X server: the "Options"
 # dialog, the "Devices Scan" window while a menu downloads, the main window
-# connected to the virtual bench with a register selected, and the "Charts" window
-# drawing the first register's values.
+# connected to the virtual bench with a register selected and with its watch view,
+# and the "Charts" window drawing the first register's values.
 #   scripts/screenshot.sh DIR
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: scripts/screenshot.sh DIR" >&2; exit 2; }

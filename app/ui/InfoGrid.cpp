@@ -12,8 +12,7 @@ InfoGrid::InfoGrid(QWidget* parent) : QTableWidget(kRows - 1, kColumns, parent) 
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    const int widths[kColumns] = {148, 141, 74, 70};
-    for (int column = 0; column < kColumns; ++column) setColumnWidth(column, widths[column]);
+    for (int column = 0; column < kColumns; ++column) setColumnWidth(column, kColumnWidths[column]);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -16,6 +16,7 @@ class InfoGrid : public QTableWidget {
 public:
     static constexpr int kColumns = 4;
     static constexpr int kRows = 9;  // the fixed row included
+    static constexpr std::array<int, kColumns> kColumnWidths = {148, 141, 74, 70};
 
     explicit InfoGrid(QWidget* parent = nullptr);
 

@@ -33,6 +33,7 @@
 #include "app/ui/OptionsDialog.h"
 #include "app/ui/PasswordDialog.h"
 #include "app/ui/ScanWindow.h"
+#include "app/ui/WatchControls.h"
 
 namespace tessaline {
 
@@ -77,6 +78,7 @@ MainWindow::MainWindow(MainWindowSetup setup)
     connect(options_, &OptionsDialog::accessLevelChanged, this, &MainWindow::ApplyAccessLevel);
     connect(options_, &OptionsDialog::optionsApplied, this, &MainWindow::UpdateWatchMenu);
     ChartWindow::Attach(bench_, menu_.showChart, this);
+    connect(options_, &OptionsDialog::optionsApplied, this, [this] { bench_.SetMaxLogRate(settings_.maxLogRate); });
     about_ = new AboutBox(setup_.versionText.mid(1), this);
     password_ = new PasswordDialog(this);
     connect(menu_.setPassword, &QAction::triggered, this, [this] { options_->SetAccessPassword(*password_); });
@@ -167,6 +169,7 @@ void MainWindow::BuildLayout() {
     status_ = new MainStatusBar;
     setStatusBar(status_);
     connect(&user_, &GuiUserPort::statusTextChanged, status_, &MainStatusBar::SetBusStatus);
+    watch_ = std::make_unique<WatchControls>(bench_, menu_, grid_, tree_, status_, this, [this] { RefreshGrid(); });
 
     // The client area's design size, with the menu bar above it.
     setMinimumSize(688, 378 + menuBar()->sizeHint().height());
@@ -178,7 +181,6 @@ void MainWindow::ConnectMenu() {
     connect(menu_.refreshMenu, &QAction::triggered, this, &MainWindow::RefreshMenu);
     connect(menu_.saveCsv, &QAction::triggered, this, &MainWindow::SaveCsvFile);
     connect(menu_.loadCsv, &QAction::triggered, this, &MainWindow::LoadCsvFile);
-    connect(menu_.showWatch, &QAction::toggled, this, &MainWindow::RefreshGrid);
     connect(menu_.errorsOn, &QAction::triggered, this, [this] { bench_.TurnOnErrorReports(); });
     connect(menu_.showActive, &QAction::triggered, this, [this] { bench_.ShowActiveErrors(); });
     connect(menu_.listAll, &QAction::triggered, this, [this] { bench_.ListAllErrors(); });
@@ -195,6 +197,7 @@ void MainWindow::LoadSettingsIntoWindow() {
     move(place.left, place.top);
     resize(place.width, place.height);
     bench_.SetConnectionType(settings_.connectionType);
+    bench_.SetMaxLogRate(settings_.maxLogRate);
     // The stored level counts only as far as the stored password allows.
     if (access_.RequestAccessLevel(settings_.accessLevel)) ApplyAccessLevel();
     UpdateWatchMenu();
@@ -267,6 +270,7 @@ void MainWindow::Connect() {
     tree_->clear();
     menu_.ShowConnectionState(true, access_.Level());
     RefreshGrid();
+    watch_->ShowIfWanted();
     FollowCapture();
 }
 
@@ -372,15 +376,16 @@ void MainWindow::SelectItem(MenuItemType* item) {
 }
 
 void MainWindow::RefreshGrid() {
+    if (watch_->Shown()) {
+        watch_->DrawWatchView();
+        return;
+    }
+    watch_->LeaveWatchView();
     UpdateWatchMenu();
-    // The watch view is not built yet: the grid always shows the information view.
     grid_->ShowInformation(InformationRows(bench_.CurrentItem()));
 }
 
-void MainWindow::UpdateWatchMenu() {
-    const bool active = bench_.Connected() && menu_.showWatch->isChecked();
-    menu_.ShowWatchState(active, false);
-}
+void MainWindow::UpdateWatchMenu() { watch_->UpdateMenu(); }
 
 void MainWindow::ShowArrivedValue() {
     // Until the watch worker hands values over, the box follows the item's value

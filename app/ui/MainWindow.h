@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/Workbench.h"
@@ -30,6 +31,7 @@ class MainStatusBar;
 class OptionsDialog;
 class PasswordDialog;
 class ScanWindow;
+class WatchControls;
 
 struct MainWindowSetup {
     // Holds tessaline.ini and CORVANE.INI; the caller has made it the working
@@ -97,6 +99,8 @@ private:
     GuiUserPort user_;
     Workbench bench_;
     MainMenu menu_;
+    // Before the widgets it draws into go, after the core it listens to.
+    std::unique_ptr<WatchControls> watch_;
 
     DeviceTree* tree_ = nullptr;
     QMenu* treePopup_ = nullptr;

@@ -35,17 +35,34 @@ void ScreenshotTour::Grab(QWidget* widget, const QString& name) {
     if (!widget->grab().save(file)) std::fprintf(stderr, "tessaline: cannot write %s\n", qPrintable(file));
 }
 
-// The first register into row 1 of the watch view, and the chart shown for it.
+// The first register into the watch view and moved to row 1 ("Selected to Chart"),
+// and the chart shown for it.
 void ScreenshotTour::StartChart() {
     Workbench& bench = window_.Bench();
-    auto* show = window_.findChild<QAction*>(QStringLiteral("ShowWatch"));
-    if (!show->isChecked()) show->trigger();
-    if (!bench.WatchShown()) bench.ShowWatch(true);
     const auto first = ItemAtTreeIndex(bench.Items(), 1);
-    if (first) bench.AddWatchItem(kWatchInsert, *bench.ItemsForTree()[*first]);
+    if (first && bench.AddWatchItem(kWatchInsert, *bench.ItemsForTree()[*first]))
+        bench.MoveToTop(static_cast<int>(bench.WatchRows().size()));
     window_.findChild<QAction*>(QStringLiteral("Charts1"))->trigger();
     step_ = Step::Charting;
     waited_ = 0;
+}
+
+// Registers of the first devices into the watch view: the selected setpoint listened
+// to as the current item, the others inserted so that their devices send them.
+void ScreenshotTour::WatchRegisters() {
+    auto* tree = window_.findChild<QTreeWidget*>(QStringLiteral("TreeViewMain"));
+    QTreeWidgetItem* current = tree->currentItem();
+    window_.findChild<QAction*>(QStringLiteral("ShowWatch"))->trigger();
+    window_.findChild<QAction*>(QStringLiteral("Listencurrentitem1"))->trigger();
+    auto* insert = window_.findChild<QAction*>(QStringLiteral("InsertWatch"));
+    int added = 1;
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr && added < 6; ++it) {
+        if ((*it)->parent() == nullptr || (*it)->childCount() > 0 || *it == current) continue;
+        tree->setCurrentItem(*it);
+        insert->trigger();
+        ++added;
+    }
+    tree->setCurrentItem(current);
 }
 
 void ScreenshotTour::Next() {
@@ -106,11 +123,21 @@ void ScreenshotTour::Next() {
                 constexpr int kSetpoint = 2;
                 tree->setCurrentItem(tree->topLevelItem(0)->child(1));
                 window_.SelectNode(kSetpoint);
+                // The register's description shows while the watch view is off.
+                auto* show = window_.findChild<QAction*>(QStringLiteral("ShowWatch"));
+                if (show->isChecked()) show->trigger();
             }
             return;
         case Step::Browsing:
             if (waited_ < 15) return;  // the value arrives, the event list settles
             Grab(&window_, QStringLiteral("main-window.png"));
+            step_ = Step::Watching;
+            waited_ = 0;
+            WatchRegisters();
+            return;
+        case Step::Watching:
+            if (waited_ < 20) return;  // a few GUI updates of the streaming rows
+            Grab(&window_, QStringLiteral("watch-view.png"));
             StartChart();
             return;
         case Step::Charting:

@@ -1,8 +1,9 @@
 // Renders the windows a user meets into PNG files, for the documentation and for a
 // look at the program without a screen (scripts/screenshot.sh, under Xvfb): the
 // "Options" dialog, the "Devices Scan" window while a menu downloads, the main
-// window connected with a register selected, and the "Charts" window drawing the
-// first register as it streams in. Closes the window at the end.
+// window connected with a register selected, its watch view with rows streaming,
+// and the "Charts" window drawing the first register as it streams in. Closes the
+// window at the end.
 #pragma once
 
 #include <QObject>
@@ -22,10 +23,11 @@ public:
     ScreenshotTour(MainWindow& window, const QString& folder);
 
 private:
-    enum class Step { Options, Connect, Connecting, Loaded, Reading, Browsing, Charting, Done };
+    enum class Step { Options, Connect, Connecting, Loaded, Reading, Browsing, Watching, Charting, Done };
     void Next();
     void StartChart();
     void Grab(QWidget* widget, const QString& name);
+    void WatchRegisters();
 
     MainWindow& window_;
     QString folder_;

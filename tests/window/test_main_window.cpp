@@ -28,6 +28,7 @@
 
 #include "BenchSession.h"
 #include "ModalDriver.h"
+#include "WindowDriving.h"
 #include "RegisterValue.h"
 #include "VirtualBus.h"
 #include "app/buslink/DriverLibrary.h"
@@ -47,14 +48,12 @@ namespace tessaline {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace testing::window;
 using testing::MessageBoxCloser;
 using testing::WhenModal;
 using Phase = Workbench::Phase;
 
-constexpr int kScanMs = 15000;
 constexpr const char* kAdvancedPassword = "eBxq41u";
-
-void WriteFile(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -77,27 +76,6 @@ private:
     fs::path path_;
 };
 
-std::unique_ptr<MainWindow> OpenWindow(const fs::path& folder) {
-    auto window = std::make_unique<MainWindow>(MainWindowSetup{folder, ProgramDirectory(), ProgramVersionText(), {}});
-    window->show();
-    return window;
-}
-
-QAction* Action(QWidget& window, const char* name) {
-    for (QAction* action : window.findChildren<QAction*>(QString::fromLatin1(name))) {
-        if (action->menu() == nullptr) return action;
-    }
-    return window.findChild<QMenu*>(QString::fromLatin1(name))->menuAction();
-}
-
-template <typename T>
-T* Child(QWidget& window, const char* name) {
-    T* child = window.findChild<T*>(QString::fromLatin1(name));
-    if (child == nullptr) qFatal("no %s", name);
-    return child;
-}
-
-QTreeWidget* Tree(QWidget& window) { return Child<QTreeWidget>(window, "TreeViewMain"); }
 QLineEdit* Edit(QWidget& window) { return Child<QLineEdit>(window, "Edit"); }
 QString LabelText(QWidget& window, const char* name) { return Child<QLabel>(window, name)->text(); }
 QWidget* ScanWindowOf(QWidget& window) { return Child<QWidget>(window, "MenuForm"); }
@@ -106,41 +84,6 @@ int NodeCount(QTreeWidget* tree) {
     int count = 0;
     for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) ++count;
     return count;
-}
-
-QTreeWidgetItem* NodeNamed(QTreeWidget* tree, const QString& label) {
-    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
-        if ((*it)->text(0) == label) return *it;
-    }
-    return nullptr;
-}
-
-void DoubleClick(QTreeWidget* tree, QTreeWidgetItem* node) {
-    for (QTreeWidgetItem* parent = node->parent(); parent != nullptr; parent = parent->parent()) parent->setExpanded(true);
-    tree->scrollToItem(node);
-    const QPoint at = tree->visualItemRect(node).center();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-}
-
-struct EventRow {
-    QString source;
-    QString message;
-};
-
-std::vector<EventRow> EventRows(QWidget& window) {
-    auto* list = Child<QTreeWidget>(window, "ListView");
-    std::vector<EventRow> rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        rows.push_back({list->topLevelItem(i)->text(2), list->topLevelItem(i)->text(3)});
-    return rows;
-}
-
-bool HasEvent(QWidget& window, const QString& message) {
-    for (const EventRow& row : EventRows(window)) {
-        if (row.message == message) return true;
-    }
-    return false;
 }
 
 // Which menu entries are enabled, in the order of the list below.
@@ -165,34 +108,10 @@ const QString kConnectedUserEntries = QStringLiteral(
 
 }  // namespace
 
-#define CONNECT_AND_LOAD_ONE(window)                \
-    do {                                            \
-        ConnectAndLoadOne(window);                  \
-        if (QTest::currentTestFailed()) return;     \
-    } while (false)
-
 class TestMainWindow : public QObject {
     Q_OBJECT
 
 private:
-    // A bench from benches/, CORVANE.INI pointing at it in the session's folder,
-    // which is the window's settings folder; connection type 2.
-    std::unique_ptr<testing::BenchSession> StartBench(const char* file, const std::string& ini = {}) {
-        auto session = std::make_unique<testing::BenchSession>();
-        const auto error = session->Start(std::string(BENCH_DIR) + "/" + file);
-        if (error) qFatal("%s", error->c_str());
-        WriteFile(fs::current_path() / kSettingsFileName, "[Options]\nConnection=2\n" + ini);
-        return session;
-    }
-
-    // Connect, and the one device of one-device.json loaded.
-    static void ConnectAndLoadOne(MainWindow& window) {
-        Action(window, "Connect")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(window.Bench().Connected() && window.Bench().CurrentPhase() == Phase::Hidden &&
-                                     !window.Bench().Items().empty() && Tree(window)->topLevelItemCount() == 1,
-                                 kScanMs);
-    }
-
     static std::optional<bench::RegisterValue> BenchValue(testing::BenchSession& session, std::uint8_t reg) {
         return session.OnBus([&](bench::VirtualBus& bus) { return bus.DeviceAt(7)->Value(reg, bench::BenchTime{0}); });
     }

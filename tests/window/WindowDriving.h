@@ -1,0 +1,115 @@
+// Driving the workbench window as a user does: opening it, finding its menu entries
+// and controls by name, double-clicking tree nodes, reading the event list, and the
+// virtual bench it connects to.
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSession.h"
+#include "app/buslink/DriverLibrary.h"
+#include "app/settings/SettingsLocation.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/ProgramVersion.h"
+
+namespace tessaline::testing::window {
+
+inline constexpr int kScanMs = 15000;
+
+inline void WriteFile(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+inline std::unique_ptr<MainWindow> OpenWindow(const std::filesystem::path& folder) {
+    auto window = std::make_unique<MainWindow>(MainWindowSetup{folder, ProgramDirectory(), ProgramVersionText(), {}});
+    window->show();
+    return window;
+}
+
+inline QAction* Action(QWidget& window, const char* name) {
+    for (QAction* action : window.findChildren<QAction*>(QString::fromLatin1(name))) {
+        if (action->menu() == nullptr) return action;
+    }
+    return window.findChild<QMenu*>(QString::fromLatin1(name))->menuAction();
+}
+
+template <typename T>
+T* Child(QWidget& window, const char* name) {
+    T* child = window.findChild<T*>(QString::fromLatin1(name));
+    if (child == nullptr) qFatal("no %s", name);
+    return child;
+}
+
+inline QTreeWidget* Tree(QWidget& window) { return Child<QTreeWidget>(window, "TreeViewMain"); }
+
+inline QTreeWidgetItem* NodeNamed(QTreeWidget* tree, const QString& label) {
+    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+        if ((*it)->text(0) == label) return *it;
+    }
+    return nullptr;
+}
+
+inline void DoubleClick(QTreeWidget* tree, QTreeWidgetItem* node) {
+    for (QTreeWidgetItem* parent = node->parent(); parent != nullptr; parent = parent->parent()) parent->setExpanded(true);
+    tree->scrollToItem(node);
+    const QPoint at = tree->visualItemRect(node).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+}
+
+struct EventRow {
+    QString source;
+    QString message;
+    QIcon status;
+};
+
+inline std::vector<EventRow> EventRows(QWidget& window) {
+    auto* list = Child<QTreeWidget>(window, "ListView");
+    std::vector<EventRow> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = list->topLevelItem(i);
+        rows.push_back({row->text(2), row->text(3), row->icon(0)});
+    }
+    return rows;
+}
+
+inline bool HasEvent(QWidget& window, const QString& message) {
+    for (const EventRow& row : EventRows(window)) {
+        if (row.message == message) return true;
+    }
+    return false;
+}
+
+// A bench from benches/, CORVANE.INI pointing at it in the session's folder, which
+// is the window's settings folder; connection type 2 and the given further settings.
+inline std::unique_ptr<BenchSession> StartBench(const char* file, const std::string& ini = {}) {
+    auto session = std::make_unique<BenchSession>();
+    const auto error = session->Start(std::string(BENCH_DIR) + "/" + file);
+    if (error) qFatal("%s", error->c_str());
+    WriteFile(std::filesystem::current_path() / kSettingsFileName, "[Options]\nConnection=2\n" + ini);
+    return session;
+}
+
+// Connect, and the one device of one-device.json loaded.
+inline void ConnectAndLoadOne(MainWindow& window) {
+    Action(window, "Connect")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(window.Bench().Connected() &&
+                                 window.Bench().CurrentPhase() == Workbench::Phase::Hidden &&
+                                 !window.Bench().Items().empty() && Tree(window)->topLevelItemCount() == 1,
+                             kScanMs);
+}
+
+}  // namespace tessaline::testing::window
+
+#define CONNECT_AND_LOAD_ONE(shown)                                \
+    do {                                                           \
+        ::tessaline::testing::window::ConnectAndLoadOne(shown);    \
+        if (QTest::currentTestFailed()) return;                    \
+    } while (false)
