@@ -24,8 +24,10 @@
 #include "app/settings/SerialPorts.h"
 #include "app/settings/SettingsLocation.h"
 #include "app/ui/AboutBox.h"
+#include "app/ui/DataFileCommands.h"
 #include "app/ui/DeviceTree.h"
 #include "app/ui/EventList.h"
+#include "app/ui/FrameDebugger.h"
 #include "app/ui/InfoGrid.h"
 #include "app/ui/ItemEditor.h"
 #include "app/ui/MainStatusBar.h"
@@ -65,6 +67,7 @@ MainWindow::MainWindow(MainWindowSetup setup)
 
     LoadSettingsIntoWindow();
 
+    CreateTools();
     scan_ = new ScanWindow(this);
     connect(scan_, &ScanWindow::loadRequested, this, [this](const std::vector<std::uint8_t>& ids) {
         bench_.Load(ids);
@@ -269,6 +272,7 @@ void MainWindow::Connect() {
 }
 
 void MainWindow::Disconnect() {
+    debugger_->StopCapturing();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bench_.Disconnect();
     QApplication::restoreOverrideCursor();
@@ -299,6 +303,7 @@ void MainWindow::OnTimer() {
     ticking_ = true;
     bench_.Tick();
     FollowCapture();
+    dataFiles_->Follow();
     ShowArrivedValue();
     status_->SetDroppedFrames(bench_.Counters().Dropped());
     ticking_ = false;
