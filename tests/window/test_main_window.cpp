@@ -29,6 +29,7 @@
 #include "BenchSession.h"
 #include "ModalDriver.h"
 #include "RegisterValue.h"
+#include "WindowDriver.h"
 #include "VirtualBus.h"
 #include "app/buslink/DriverLibrary.h"
 #include "app/menus/CsvFile.h"
@@ -47,21 +48,16 @@ namespace tessaline {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Action;
+using testing::Child;
 using testing::MessageBoxCloser;
+using testing::ReadFile;
 using testing::WhenModal;
+using testing::WriteFile;
 using Phase = Workbench::Phase;
 
 constexpr int kScanMs = 15000;
 constexpr const char* kAdvancedPassword = "eBxq41u";
-
-void WriteFile(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A folder of its own for a test without a bench.
 class ScratchFolder {
@@ -81,20 +77,6 @@ std::unique_ptr<MainWindow> OpenWindow(const fs::path& folder) {
     auto window = std::make_unique<MainWindow>(MainWindowSetup{folder, ProgramDirectory(), ProgramVersionText(), {}});
     window->show();
     return window;
-}
-
-QAction* Action(QWidget& window, const char* name) {
-    for (QAction* action : window.findChildren<QAction*>(QString::fromLatin1(name))) {
-        if (action->menu() == nullptr) return action;
-    }
-    return window.findChild<QMenu*>(QString::fromLatin1(name))->menuAction();
-}
-
-template <typename T>
-T* Child(QWidget& window, const char* name) {
-    T* child = window.findChild<T*>(QString::fromLatin1(name));
-    if (child == nullptr) qFatal("no %s", name);
-    return child;
 }
 
 QTreeWidget* Tree(QWidget& window) { return Child<QTreeWidget>(window, "TreeViewMain"); }
