@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Renders Tessaline's windows into PNG files under a virtual X server: the "Options"
-# dialog, the "Devices Scan" window while a menu downloads, and the main window
-# connected to the virtual bench with a register selected.
+# dialog, the "Devices Scan" window while a menu downloads, the main window
+# connected to the virtual bench with a register selected, the "CAN debugger"
+# capturing, the "ID programmer" and the tree of a CSV file loaded offline (the
+# program starts at the Advanced level for the last three).
 #   scripts/screenshot.sh DIR
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: scripts/screenshot.sh DIR" >&2; exit 2; }
@@ -22,7 +24,7 @@ bench["devices"][0]["faults"] = {"chunkIntervalMs": 20}
 json.dump(bench, open(sys.argv[2], "w"))
 PY
 start_bench "$workdir/bench.json"
-printf '[Options]\nConnection=2\n' >"$workdir/tessaline.ini"
+printf '[Options]\nConnection=2\n[Permisions]\nCurrent=2\n[Password]\nPermissions=eBxq41u\n' >"$workdir/tessaline.ini"
 
 mkdir -p "$out"
 TESSALINE_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1024x768x24" \

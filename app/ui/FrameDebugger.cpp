@@ -85,6 +85,8 @@ FrameDebugger::FrameDebugger(QWidget* parent)
     list_->setFont(fixed);
     list_->setUniformItemSizes(true);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The columns of the header stand over those of the lines.
+    header->setIndent(list_->frameWidth() + list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1);
     // The longest line is the header's; room for it and the scroll bar.
     const int lineWidth = QFontMetrics(fixed).horizontalAdvance(QString::fromLatin1(kFrameMonitorHeader) + "    ");
     list_->setFixedSize(lineWidth + list_->verticalScrollBar()->sizeHint().width(),

@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QFileDialog>
 #include <QDialog>
 #include <QDir>
 #include <QPixmap>
@@ -9,6 +12,7 @@
 #include <QTreeWidget>
 #include <cstdio>
 
+#include "app/menus/CsvFile.h"
 #include "app/ui/MainWindow.h"
 
 namespace tessaline {
@@ -33,10 +37,12 @@ void ScreenshotTour::Grab(QWidget* widget, const QString& name) {
     if (!widget->grab().save(file)) std::fprintf(stderr, "tessaline: cannot write %s\n", qPrintable(file));
 }
 
+QString ScreenshotTour::CsvPath() const { return scratch_.filePath(QStringLiteral("bench.csv")); }
+
 void ScreenshotTour::Next() {
     using Phase = Workbench::Phase;
     if (++waited_ > kGiveUpTicks) {
-        std::fprintf(stderr, "tessaline: the screenshot tour gave up\n");
+        std::fprintf(stderr, "tessaline: the screenshot tour gave up at step %d\n", static_cast<int>(step_));
         step_ = Step::Done;
     }
     auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -96,8 +102,58 @@ void ScreenshotTour::Next() {
         case Step::Browsing:
             if (waited_ < 15) return;  // the value arrives, the event list settles
             Grab(&window_, QStringLiteral("main-window.png"));
+            window_.findChild<QAction*>(QStringLiteral("Debugger"))->trigger();
+            window_.findChild<QCheckBox*>(QStringLiteral("cbDebug"))->setChecked(true);
+            step_ = Step::Capturing;
+            waited_ = 0;
+            return;
+        case Step::Capturing: {
+            if (waited_ < 15) return;  // the listened register's values and the error reports
+            auto* debugger = window_.findChild<QWidget*>(QStringLiteral("FrmDebug"));
+            Grab(debugger, QStringLiteral("debugger.png"));
+            debugger->close();
+            QTimer::singleShot(0, window_.findChild<QAction*>(QStringLiteral("IDprogrammer1")), &QAction::trigger);
+            step_ = Step::IdProgrammer;
+            return;
+        }
+        case Step::IdProgrammer:
+            if (modal == nullptr) return;
+            Grab(modal, QStringLiteral("id-programmer.png"));
+            modal->reject();
+            step_ = Step::Offline;
+            return;
+        case Step::Offline: {
+            if (modal != nullptr) return;
+            // What "Save to CSV" would write, loaded back once disconnected.
+            const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+            if (const auto error = SaveCsv(CsvPath().toStdString(), window_.Bench().Items(), date.toStdString()))
+                std::fprintf(stderr, "tessaline: %s\n", error->c_str());
+            window_.findChild<QAction*>(QStringLiteral("Disconnect1"))->trigger();
+            QTimer::singleShot(0, window_.findChild<QAction*>(QStringLiteral("LoadCSV")), &QAction::trigger);
+            step_ = Step::OfflineLoading;
+            return;
+        }
+        case Step::OfflineLoading: {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                // The dialog leaves the name box alone while the box has the focus.
+                if (QWidget* focused = dialog->focusWidget()) focused->clearFocus();
+                dialog->selectFile(CsvPath());
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                return;
+            }
+            // Loading the file drops the current item, which survived the disconnect.
+            if (modal != nullptr || window_.Bench().CurrentItem() != nullptr) return;
+            auto* tree = window_.findChild<QTreeWidget*>(QStringLiteral("TreeViewMain"));
+            tree->expandAll();
+            // The same setpoint as before, its value from the file.
+            constexpr int kSetpoint = 2;
+            tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+            tree->scrollToTop();
+            window_.SelectNode(kSetpoint);
+            Grab(&window_, QStringLiteral("offline-csv.png"));
             step_ = Step::Done;
             return;
+        }
         case Step::Done:
             timer_.stop();
             window_.close();
