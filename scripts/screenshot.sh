@@ -2,7 +2,9 @@
 # Renders Tessaline's windows into PNG files under a virtual X server: the "Options"
 # dialog, the "Devices Scan" window while a menu downloads, the main window
 # connected to the virtual bench with a register selected and with its watch view,
-# and the "Charts" window drawing the first register's values.
+# the "Charts" window drawing the first register's values, the "CAN debugger"
+# capturing, the "ID programmer" and the tree of a CSV file loaded offline (the
+# program starts at the Advanced level for the last three).
 #   scripts/screenshot.sh DIR
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: scripts/screenshot.sh DIR" >&2; exit 2; }
@@ -23,7 +25,7 @@ bench["devices"][0]["faults"] = {"chunkIntervalMs": 20}
 json.dump(bench, open(sys.argv[2], "w"))
 PY
 start_bench "$workdir/bench.json"
-printf '[Options]\nConnection=2\n' >"$workdir/tessaline.ini"
+printf '[Options]\nConnection=2\n[Permisions]\nCurrent=2\n[Password]\nPermissions=eBxq41u\n' >"$workdir/tessaline.ini"
 
 mkdir -p "$out"
 TESSALINE_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1024x768x24" \

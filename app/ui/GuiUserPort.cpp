@@ -15,10 +15,7 @@ struct GuiUserPort::PendingCall {
     State state = State::Waiting;
 };
 
-GuiUserPort::GuiUserPort(QWidget* dialogParent) : dialogParent_(dialogParent) {
-    qRegisterMetaType<CanFrame>();
-    qRegisterMetaType<FrameDirection>();
-}
+GuiUserPort::GuiUserPort(QWidget* dialogParent) : dialogParent_(dialogParent) {}
 
 GuiUserPort::~GuiUserPort() { BeginShutdown(); }
 
@@ -66,7 +63,7 @@ void GuiUserPort::ShowError(const std::string& text) {
 }
 
 void GuiUserPort::EchoFrame(const CanFrame& frame, FrameDirection direction) {
-    Deliver([this, frame, direction] { emit frameEchoed(frame, direction); });
+    if (FrameMonitor* monitor = frameMonitor_.load(std::memory_order_acquire)) monitor->ShowFrame(frame, direction);
 }
 
 void GuiUserPort::RunOnGuiThread(const std::function<void()>& call) {

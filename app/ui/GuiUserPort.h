@@ -1,11 +1,14 @@
 // The user port of the windows. Whatever thread reports, the report reaches the
 // GUI thread as a queued call, in the order that thread made its reports; reports
-// from the GUI thread itself take effect at once.
+// from the GUI thread itself take effect at once. Frame echoes are the exception:
+// every frame on the bus passes here, so they go straight to the frame monitor on
+// the reporting thread, which must keep its own work short.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -17,6 +20,13 @@
 class QWidget;
 
 namespace tessaline {
+
+// Takes the echo of every frame sent and received, on whatever thread handles it.
+class FrameMonitor {
+public:
+    virtual ~FrameMonitor() = default;
+    virtual void ShowFrame(const CanFrame& frame, FrameDirection direction) = 0;
+};
 
 class GuiUserPort final : public QObject, public UserPort {
     Q_OBJECT
@@ -31,7 +41,10 @@ public:
     void SetStatusText(const std::string& text) override;
     // A modal error box with a single OK button.
     void ShowError(const std::string& text) override;
+    // Hands the frame to the frame monitor at once; nothing without one.
     void EchoFrame(const CanFrame& frame, FrameDirection direction) override;
+    // monitor must outlive every report, or be replaced by null first.
+    void SetFrameMonitor(FrameMonitor* monitor) { frameMonitor_.store(monitor, std::memory_order_release); }
 
     // Runs call on the GUI thread and waits for it; on the GUI thread it runs at once.
     // Once shutdown has begun, a call that has not started yet is dropped and the
@@ -46,7 +59,6 @@ signals:
     // Emitted on the GUI thread only.
     void eventAdded(quint8 status, quint8 source, const QString& text);
     void statusTextChanged(const QString& text);
-    void frameEchoed(const CanFrame& frame, tessaline::FrameDirection direction);
 
 private:
     struct PendingCall;
@@ -61,9 +73,8 @@ private:
     std::deque<std::function<void()>> deliveries_;  // under lock_
     std::condition_variable callsChanged_;
     bool shuttingDown_ = false;
+    std::atomic<FrameMonitor*> frameMonitor_{nullptr};
 };
 
 }  // namespace tessaline
 
-Q_DECLARE_METATYPE(CanFrame)
-Q_DECLARE_METATYPE(tessaline::FrameDirection)

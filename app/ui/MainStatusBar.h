@@ -1,5 +1,5 @@
 // The main window's status bar: the bus status, how many received frames were
-// dropped once any were, and the bus load.
+// dropped once any were, the progress of a data file transfer, and the bus load.
 #pragma once
 
 #include <QStatusBar>
@@ -21,13 +21,18 @@ public:
     // is incomplete.
     void SetDroppedFrames(std::uint64_t dropped);
 
+    // Empty hides the panel.
+    void SetTransferText(const QString& text);
+
     QString BusStatus() const;
     QString LoadText() const;
     QString DroppedText() const;  // empty while hidden
+    QString TransferText() const;
 
 private:
     QLabel* busStatus_;
     QLabel* dropped_;
+    QLabel* transfer_;
     QLabel* load_;
 };
 

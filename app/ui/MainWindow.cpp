@@ -25,8 +25,10 @@
 #include "app/settings/SettingsLocation.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/ChartWindow.h"
+#include "app/ui/DataFileCommands.h"
 #include "app/ui/DeviceTree.h"
 #include "app/ui/EventList.h"
+#include "app/ui/FrameDebugger.h"
 #include "app/ui/InfoGrid.h"
 #include "app/ui/ItemEditor.h"
 #include "app/ui/MainStatusBar.h"
@@ -67,6 +69,7 @@ MainWindow::MainWindow(MainWindowSetup setup)
 
     LoadSettingsIntoWindow();
 
+    CreateTools();
     scan_ = new ScanWindow(this);
     connect(scan_, &ScanWindow::loadRequested, this, [this](const std::vector<std::uint8_t>& ids) {
         bench_.Load(ids);
@@ -275,6 +278,7 @@ void MainWindow::Connect() {
 }
 
 void MainWindow::Disconnect() {
+    debugger_->StopCapturing();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bench_.Disconnect();
     QApplication::restoreOverrideCursor();
@@ -305,6 +309,7 @@ void MainWindow::OnTimer() {
     ticking_ = true;
     bench_.Tick();
     FollowCapture();
+    dataFiles_->Follow();
     ShowArrivedValue();
     status_->SetDroppedFrames(bench_.Counters().Dropped());
     ticking_ = false;

@@ -23,8 +23,11 @@ class QSplitter;
 namespace tessaline {
 
 class AboutBox;
+class DataFileCommands;
 class DeviceTree;
 class EventList;
+class FrameDebugger;
+class IdProgrammerDialog;
 class InfoGrid;
 class ItemEditor;
 class MainStatusBar;
@@ -77,6 +80,8 @@ protected:
 private:
     void BuildLayout();
     void ConnectMenu();
+    // The data file commands, the frame debugger and the ID programmer.
+    void CreateTools();
     void LoadSettingsIntoWindow();
     void SaveSettingsFromWindow();
     void ApplyAccessLevel();
@@ -115,6 +120,9 @@ private:
     OptionsDialog* options_ = nullptr;
     PasswordDialog* password_ = nullptr;
     AboutBox* about_ = nullptr;
+    FrameDebugger* debugger_ = nullptr;
+    IdProgrammerDialog* idProgrammer_ = nullptr;
+    DataFileCommands* dataFiles_ = nullptr;
 
     QTimer timer_;
     bool ticking_ = false;

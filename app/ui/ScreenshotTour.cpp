@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QFileDialog>
 #include <QDialog>
 #include <QDir>
 #include <QPixmap>
@@ -10,6 +13,7 @@
 #include <cstdio>
 
 #include "app/menus/ItemAtTreeIndex.h"
+#include "app/menus/CsvFile.h"
 #include "app/ui/MainWindow.h"
 
 namespace tessaline {
@@ -47,6 +51,14 @@ void ScreenshotTour::StartChart() {
     waited_ = 0;
 }
 
+// The "CAN debugger" with "Add to list" ticked, listing what the bench sends.
+void ScreenshotTour::StartCapturing() {
+    window_.findChild<QAction*>(QStringLiteral("Debugger"))->trigger();
+    window_.findChild<QCheckBox*>(QStringLiteral("cbDebug"))->setChecked(true);
+    step_ = Step::Capturing;
+    waited_ = 0;
+}
+
 // Registers of the first devices into the watch view: the selected setpoint listened
 // to as the current item, the others inserted so that their devices send them.
 void ScreenshotTour::WatchRegisters() {
@@ -65,10 +77,12 @@ void ScreenshotTour::WatchRegisters() {
     tree->setCurrentItem(current);
 }
 
+QString ScreenshotTour::CsvPath() const { return scratch_.filePath(QStringLiteral("bench.csv")); }
+
 void ScreenshotTour::Next() {
     using Phase = Workbench::Phase;
     if (++waited_ > kGiveUpTicks) {
-        std::fprintf(stderr, "tessaline: the screenshot tour gave up\n");
+        std::fprintf(stderr, "tessaline: the screenshot tour gave up at step %d\n", static_cast<int>(step_));
         step_ = Step::Done;
     }
     auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -143,8 +157,56 @@ void ScreenshotTour::Next() {
         case Step::Charting:
             if (waited_ < kChartTicks) return;
             Grab(window_.findChild<QWidget*>(QStringLiteral("ChartForm")), QStringLiteral("chart.png"));
+            window_.findChild<QWidget*>(QStringLiteral("ChartForm"))->close();
+            StartCapturing();
+            return;
+        case Step::Capturing: {
+            if (waited_ < 15) return;  // the listened register's values and the error reports
+            auto* debugger = window_.findChild<QWidget*>(QStringLiteral("FrmDebug"));
+            Grab(debugger, QStringLiteral("debugger.png"));
+            debugger->close();
+            QTimer::singleShot(0, window_.findChild<QAction*>(QStringLiteral("IDprogrammer1")), &QAction::trigger);
+            step_ = Step::IdProgrammer;
+            return;
+        }
+        case Step::IdProgrammer:
+            if (modal == nullptr) return;
+            Grab(modal, QStringLiteral("id-programmer.png"));
+            modal->reject();
+            step_ = Step::Offline;
+            return;
+        case Step::Offline: {
+            if (modal != nullptr) return;
+            // What "Save to CSV" would write, loaded back once disconnected.
+            const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+            if (const auto error = SaveCsv(CsvPath().toStdString(), window_.Bench().Items(), date.toStdString()))
+                std::fprintf(stderr, "tessaline: %s\n", error->c_str());
+            window_.findChild<QAction*>(QStringLiteral("Disconnect1"))->trigger();
+            QTimer::singleShot(0, window_.findChild<QAction*>(QStringLiteral("LoadCSV")), &QAction::trigger);
+            step_ = Step::OfflineLoading;
+            return;
+        }
+        case Step::OfflineLoading: {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                // The dialog leaves the name box alone while the box has the focus.
+                if (QWidget* focused = dialog->focusWidget()) focused->clearFocus();
+                dialog->selectFile(CsvPath());
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                return;
+            }
+            // Loading the file drops the current item, which survived the disconnect.
+            if (modal != nullptr || window_.Bench().CurrentItem() != nullptr) return;
+            auto* tree = window_.findChild<QTreeWidget*>(QStringLiteral("TreeViewMain"));
+            tree->expandAll();
+            // The same setpoint as before, its value from the file.
+            constexpr int kSetpoint = 2;
+            tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+            tree->scrollToTop();
+            window_.SelectNode(kSetpoint);
+            Grab(&window_, QStringLiteral("offline-csv.png"));
             step_ = Step::Done;
             return;
+        }
         case Step::Done:
             timer_.stop();
             window_.close();

@@ -2,12 +2,14 @@
 // look at the program without a screen (scripts/screenshot.sh, under Xvfb): the
 // "Options" dialog, the "Devices Scan" window while a menu downloads, the main
 // window connected with a register selected, its watch view with rows streaming,
-// and the "Charts" window drawing the first register as it streams in. Closes the
-// window at the end.
+// the "Charts" window drawing the first register as it streams in, the "CAN
+// debugger" capturing, the "ID programmer", and the tree of a CSV file loaded
+// offline. The last three want the Advanced level. Closes the window at the end.
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTimer>
 
 class QWidget;
@@ -23,11 +25,27 @@ public:
     ScreenshotTour(MainWindow& window, const QString& folder);
 
 private:
-    enum class Step { Options, Connect, Connecting, Loaded, Reading, Browsing, Watching, Charting, Done };
+    enum class Step {
+        Options,
+        Connect,
+        Connecting,
+        Loaded,
+        Reading,
+        Browsing,
+        Watching,
+        Charting,
+        Capturing,
+        IdProgrammer,
+        Offline,
+        OfflineLoading,
+        Done
+    };
     void Next();
     void StartChart();
     void Grab(QWidget* widget, const QString& name);
     void WatchRegisters();
+    void StartCapturing();
+    QString CsvPath() const;
 
     MainWindow& window_;
     QString folder_;
@@ -36,6 +54,7 @@ private:
     bool optionsOpened_ = false;
     bool scanGrabbed_ = false;
     int waited_ = 0;
+    QTemporaryDir scratch_;  // the CSV file loaded offline
 };
 
 }  // namespace tessaline

@@ -1,5 +1,6 @@
-// Reports from worker threads reach the GUI thread queued and in order; a worker
-// waiting for the GUI thread is released when the window starts closing.
+// Reports from worker threads reach the GUI thread queued and in order, frame echoes
+// reach the frame monitor at once; a worker waiting for the GUI thread is released
+// when the window starts closing.
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -26,10 +27,6 @@ private slots:
         };
         connect(&port, &GuiUserPort::eventAdded, this, [&](quint8, quint8, const QString& text) { record(text); });
         connect(&port, &GuiUserPort::statusTextChanged, this, [&](const QString& text) { record(text); });
-        // A context-free connection would run on the emitting thread; the port emits on the GUI thread only.
-        connect(&port, &GuiUserPort::frameEchoed, [&](const CanFrame& frame, FrameDirection) {
-            record(QString::number(frame.Id));
-        });
 
         constexpr int kThreads = 4;
         constexpr int kReports = 200;
@@ -38,10 +35,8 @@ private slots:
             workers.emplace_back([&port, t] {
                 for (int i = 0; i < kReports; ++i) {
                     const std::string text = std::to_string(t) + ":" + std::to_string(i);
-                    if (i % 3 == 0) port.AddEvent(kEventSuccess, kSourceUser, text);
-                    if (i % 3 == 1) port.SetStatusText(text);
-                    if (i % 3 == 2) port.EchoFrame(CanFrame{static_cast<std::uint32_t>(t * 1000 + i), 0x80, 0, {}, 0},
-                                                   FrameDirection::Received);
+                    if (i % 2 == 0) port.AddEvent(kEventSuccess, kSourceUser, text);
+                    if (i % 2 == 1) port.SetStatusText(text);
                 }
             });
         }
@@ -53,8 +48,8 @@ private slots:
         QVERIFY(allOnGuiThread);
         std::vector<int> next(kThreads, 0);
         for (const QString& text : received) {
-            const int t = text.contains(':') ? text.section(':', 0, 0).toInt() : text.toInt() / 1000;
-            const int i = text.contains(':') ? text.section(':', 1).toInt() : text.toInt() % 1000;
+            const int t = text.section(':', 0, 0).toInt();
+            const int i = text.section(':', 1).toInt();
             QCOMPARE(i, next[static_cast<std::size_t>(t)]);
             ++next[static_cast<std::size_t>(t)];
         }
@@ -72,6 +67,33 @@ private slots:
         QCOMPARE(events[0][2].toString(), QStringLiteral("Pump fault"));
         QCOMPARE(texts.size(), 1);
         QCOMPARE(texts[0][0].toString(), QStringLiteral("No CAN errors"));
+    }
+
+    // Every frame on the bus is echoed: the echo must not wait for the GUI thread.
+    void frameEchoesReachTheMonitorOnTheReportingThread() {
+        struct Recorder final : FrameMonitor {
+            void ShowFrame(const CanFrame& frame, FrameDirection direction) override {
+                ids.push_back(frame.Id);
+                sent.push_back(direction == FrameDirection::Sent);
+                threads.push_back(std::this_thread::get_id());
+            }
+            std::vector<std::uint32_t> ids;
+            std::vector<bool> sent;
+            std::vector<std::thread::id> threads;
+        } recorder;
+        GuiUserPort port;
+        port.EchoFrame(CanFrame{1, 0x80, 0, {}, 0}, FrameDirection::Sent);  // no monitor yet: dropped
+        port.SetFrameMonitor(&recorder);
+        std::thread::id workerId;
+        std::thread worker([&] {
+            workerId = std::this_thread::get_id();
+            port.EchoFrame(CanFrame{2, 0x80, 0, {}, 0}, FrameDirection::Received);
+            port.EchoFrame(CanFrame{3, 0x80, 0, {}, 0}, FrameDirection::Sent);
+        });
+        worker.join();
+        QCOMPARE(recorder.ids, (std::vector<std::uint32_t>{2, 3}));
+        QCOMPARE(recorder.sent, (std::vector<bool>{false, true}));
+        QCOMPARE(recorder.threads, (std::vector<std::thread::id>{workerId, workerId}));
     }
 
     void anErrorFromAWorkerOpensAnErrorBoxOnTheGuiThread() {

@@ -2,6 +2,7 @@
 
 #include "BenchFile.h"
 #include "DeviceBlocks.h"
+#include "app/browse/ItemTree.h"
 #include "app/menus/CsvReader.h"
 #include "app/menus/CsvWriter.h"
 #include "app/menus/MenuParser.h"
@@ -37,6 +38,18 @@ TEST(DefaultBenchCsv, ExportLoadsBackWithTheSameItemsAndValues) {
     const CsvLoadResult result = ReadCsvText(CsvText(items, "12.12.2026"), loaded);
     ASSERT_TRUE(result.ok) << result.error;
     ASSERT_EQ(loaded.size(), items.size());
+    // Each access level shows the same registers offline. A group header's row has
+    // no rights, so offline every level shows every header.
+    for (const AccessLevel level : {AccessLevel::User, AccessLevel::Service, AccessLevel::Advanced}) {
+        SCOPED_TRACE(static_cast<int>(level));
+        const ItemTree online = BuildItemTree(items, level);
+        const ItemTree offline = BuildItemTree(loaded, level);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i]->IsGroupHeader()) continue;
+            EXPECT_EQ(offline.treeIndex[i] != 0, online.treeIndex[i] != 0) << items[i]->name;
+        }
+        EXPECT_EQ(offline.roots.size(), online.roots.size());
+    }
     for (std::size_t i = 0; i < items.size(); ++i) {
         const MenuItemType& saved = *items[i];
         const MenuItemType& back = *loaded[i];

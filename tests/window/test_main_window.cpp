@@ -55,13 +55,6 @@ using Phase = Workbench::Phase;
 
 constexpr const char* kAdvancedPassword = "eBxq41u";
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A folder of its own for a test without a bench.
 class ScratchFolder {
 public:

@@ -1,0 +1,114 @@
+#include "app/ui/DataFileCommands.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTreeWidgetItem>
+#include <string>
+
+#include "app/AtomicFile.h"
+#include "app/Workbench.h"
+#include "app/menus/ItemAtTreeIndex.h"
+#include "app/ui/DeviceTree.h"
+#include "app/ui/MainStatusBar.h"
+
+namespace tessaline {
+
+namespace {
+
+const QString kFilter = QStringLiteral("binary files (*.bin);;All files (*.*)");
+
+// The roots of the tree are the devices in the order their items come.
+std::optional<std::uint8_t> DeviceOfRoot(const ItemList& items, int rootPosition) {
+    int position = -1;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0 && items[i]->deviceId == items[i - 1]->deviceId) continue;
+        if (++position == rootPosition) return items[i]->deviceId;
+    }
+    return std::nullopt;
+}
+
+void ShowError(QWidget* parent, const QString& text) {
+    QMessageBox::critical(parent, QStringLiteral("Error"), text, QMessageBox::Ok);
+}
+
+}  // namespace
+
+DataFileCommands::DataFileCommands(Workbench& bench, const DeviceTree& tree, MainStatusBar& status, QWidget* window)
+    : QObject(window), bench_(bench), tree_(tree), status_(status), window_(window) {}
+
+std::optional<std::uint8_t> DataFileCommands::TargetDevice() const {
+    const ItemList& items = bench_.Items();
+    const QTreeWidgetItem* node = tree_.currentItem();
+    if (node == nullptr || items.empty()) return std::nullopt;
+    if (node->parent() == nullptr) {
+        if (const auto device = DeviceOfRoot(items, tree_.indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node))))
+            return device;
+    }
+    const auto position = ItemAtTreeIndex(items, tree_.AbsoluteIndex(node));
+    return items[position.value_or(0)]->deviceId;
+}
+
+void DataFileCommands::GetDataFile() {
+    const auto device = TargetDevice();
+    if (!device) {
+        ShowError(window_, QStringLiteral("No device is selected!"));
+        return;
+    }
+    fetching_ = bench_.GetDataFile(*device);
+    Follow();
+}
+
+void DataFileCommands::SetDataFile() {
+    const auto device = TargetDevice();
+    if (!device) {
+        ShowError(window_, QStringLiteral("No device is selected!"));
+        return;
+    }
+    QFileDialog dialog(window_, QStringLiteral("Load data from file"), QString(), kFilter);
+    dialog.setObjectName(QStringLiteral("LoadDataFileDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("bin"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = dialog.selectedFiles().front();
+    const auto bytes = ReadWholeFile(path.toStdString());
+    if (!bytes) {
+        ShowError(window_, QStringLiteral("Cannot read the file %1").arg(path));
+        return;
+    }
+    // A block that fails its check has been refused with its own message box.
+    bench_.SetDataFile(*device, TransferBuffer(bytes->begin(), bytes->end()));
+    Follow();
+}
+
+void DataFileCommands::Follow() {
+    const DataFileTransfer& transfer = bench_.DataFile();
+    if (transfer.Running()) {
+        const std::size_t total = transfer.BytesToMove();
+        status_.SetTransferText(total > 0 ? QStringLiteral("Data file: %1 of %2 bytes").arg(transfer.BytesMoved()).arg(total)
+                                          : QStringLiteral("Data file: %1 bytes").arg(transfer.BytesMoved()));
+        showingProgress_ = true;
+        return;
+    }
+    if (showingProgress_) {
+        showingProgress_ = false;
+        status_.SetTransferText(QString());
+    }
+    if (!fetching_) return;
+    fetching_ = false;
+    const auto& last = transfer.Last();
+    if (last && last->direction == DataFileTransfer::Direction::Get && last->event.status == kEventSuccess) AskAndSave();
+}
+
+void DataFileCommands::AskAndSave() {
+    QFileDialog dialog(window_, QStringLiteral("Save getted data to file"), QString(), kFilter);
+    dialog.setObjectName(QStringLiteral("SaveDataFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("bin"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const TransferBuffer& block = bench_.TransferBlock();
+    const std::string bytes(block.begin(), block.end());
+    if (const auto error = ReplaceFileAtomically(dialog.selectedFiles().front().toStdString(), bytes))
+        ShowError(window_, QString::fromStdString(error->text));
+}
+
+}  // namespace tessaline
