@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "app/settings/IniFile.h"
-#include "drivers/serial/corvane_port_name.h"
+#include "drivers/common/adapter_settings.h"
 
 namespace tessaline {
 
@@ -84,15 +84,15 @@ std::optional<FileError> SaveStoredPassword(const fs::path& file, const std::str
 }
 
 std::optional<std::string> ReadCorvanePort(const fs::path& corvaneIni) {
-    const auto value = ReadIni(corvaneIni).Get(corvane::kPortSection, corvane::kPortKey);
+    const auto value = ReadIni(corvaneIni).Get(ucan::kSettingsSection, "port");
     if (!value) return std::nullopt;
-    const std::string_view port = corvane::PortWithoutDevicePrefix(*value);
+    const std::string_view port = ucan::WithoutDevicePrefix(*value);
     if (port.empty()) return std::nullopt;
     return std::string(port);
 }
 
 std::optional<FileError> WriteCorvanePort(const fs::path& corvaneIni, const std::string& port) {
-    return UpdateIni(corvaneIni, [&](IniFile& ini) { ini.Set(corvane::kPortSection, corvane::kPortKey, port); });
+    return UpdateIni(corvaneIni, [&](IniFile& ini) { ini.Set(ucan::kSettingsSection, "port", port); });
 }
 
 }  // namespace tessaline

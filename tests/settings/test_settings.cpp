@@ -104,13 +104,13 @@ TEST(CorvanePort, RoundTripsAndStaysReadableByTheDriver) {
     ASSERT_EQ(ReadCorvanePort(ini), "/dev/pts/7");
     ASSERT_EQ(WriteCorvanePort(ini, *ReadCorvanePort(ini)), std::nullopt);
     EXPECT_EQ(ReadWholeFile(ini), "[init]\r\nport=/dev/pts/7\r\nbaud=500000\r\n");
-    EXPECT_EQ(corvane::ReadCorvaneSettings().port, "/dev/pts/7");
+    EXPECT_EQ(corvane::ReadCorvaneSettings().device, "/dev/pts/7");
     EXPECT_EQ(corvane::ReadCorvaneSettings().bitRate, 500000u);
 
     fs::remove(ini);
     ASSERT_EQ(WriteCorvanePort(ini, "/dev/ttyUSB0"), std::nullopt);
     EXPECT_EQ(ReadWholeFile(ini), "[init]\nport=/dev/ttyUSB0\n");
-    EXPECT_EQ(corvane::ReadCorvaneSettings().port, "/dev/ttyUSB0");
+    EXPECT_EQ(corvane::ReadCorvaneSettings().device, "/dev/ttyUSB0");
 
     dir.WriteFile("CORVANE.INI", "[init]\nport=\\\\.\\\n");
     EXPECT_EQ(ReadCorvanePort(ini), std::nullopt) << "a prefix alone names no port";
