@@ -22,6 +22,11 @@ public:
     // queued, announces it with event 2.
     void Deliver(CanFrame frame);
 
+    // Receive thread only: tells the caller that the status word changed (event 3).
+    void AnnounceStatus() const {
+        if (const UcanEventCallback callback = eventCallback_.load()) callback(0, UCAN_EVENT_STATUS);
+    }
+
     // The oldest queued frame, in any state: 0, or 0x80 (record untouched) when
     // none; a single reader at a time.
     UcanResult Read(CanFrame* frame);

@@ -1,6 +1,5 @@
 #include "serial_link_driver.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -69,31 +68,15 @@ UcanResult SerialLinkDriver::WriteCanMsg(const CanFrame* frame) {
 
 void SerialLinkDriver::ReceiveLoop(int portFd, int stopFd) {
     std::array<std::uint8_t, kReadChunk> bytes;
-    std::array<pollfd, 2> waits{{{stopFd, POLLIN, 0}, {portFd, POLLIN, 0}}};
-    // Once the port has gone (unplugged, hung up) it would wake every poll at
-    // once: from then on only the stop request is waited for.
-    nfds_t watched = waits.size();
-    for (;;) {
-        if (poll(waits.data(), watched, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
+    ReadUntilStopped(portFd, stopFd, [&] {
+        const ssize_t count = read(portFd, bytes.data(), bytes.size());
+        if (count > 0) {
+            protocol_.Feed(bytes.data(), static_cast<std::size_t>(count), frames_);
+            return true;
         }
-        if (waits[0].revents != 0) return;
-        if (watched == 1) continue;
-
-        const short port = waits[1].revents;
-        if (port & POLLIN) {
-            const ssize_t count = read(portFd, bytes.data(), bytes.size());
-            if (count > 0) {
-                protocol_.Feed(bytes.data(), static_cast<std::size_t>(count), frames_);
-                continue;
-            }
-            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
-            watched = 1;  // end of file on a tty, or a read error: the port has gone
-        } else if (port & (POLLHUP | POLLERR | POLLNVAL)) {
-            watched = 1;
-        }
-    }
+        // End of file on a tty, or a read error: the port has gone.
+        return count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+    });
 }
 
 void SerialLinkDriver::WriteToPort(std::span<const std::uint8_t> bytes) {

@@ -6,6 +6,8 @@
 #include "app/settings/AccessLevel.h"
 #include "app/settings/Settings.h"
 #include "corvane_settings.h"
+#include "slcan_settings.h"
+#include "sockcan_settings.h"
 #include "tests/drivers/temp_work_dir.h"
 
 namespace tessaline {
@@ -85,7 +87,7 @@ TEST(SaveSettings, AFailedSaveLeavesTheOldFileWhole) {
     // The target's name taken by a folder: the rename cannot replace it.
     fs::create_directory(dir.path() / "settings" / "CORVANE.INI");
 
-    EXPECT_TRUE(WriteCorvanePort(dir.path() / "settings" / "CORVANE.INI", "/dev/ttyUSB0").has_value());
+    EXPECT_TRUE(WriteAdapterDevice(dir.path() / "settings", kSerialConnection, "/dev/ttyUSB0").has_value());
     EXPECT_EQ(ReadWholeFile(dir.path() / "settings" / "tessaline.ini"), old);
 
     // The folder itself replaced by a file.
@@ -95,25 +97,45 @@ TEST(SaveSettings, AFailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(ReadWholeFile(dir.path() / "settings"), old);
 }
 
-TEST(CorvanePort, RoundTripsAndStaysReadableByTheDriver) {
+TEST(AdapterDevice, CorvanePortRoundTripsAndStaysReadableByTheDriver) {
     testing::TempWorkDir dir;  // also the working folder, where the driver reads CORVANE.INI
     const fs::path ini = dir.path() / "CORVANE.INI";
-    EXPECT_EQ(ReadCorvanePort(ini), std::nullopt);
+    EXPECT_EQ(ReadAdapterDevice(dir.path(), kSerialConnection), std::nullopt);
 
     dir.WriteFile("CORVANE.INI", "[init]\r\nport=\\\\.\\/dev/pts/7\r\nbaud=500000\r\n");
-    ASSERT_EQ(ReadCorvanePort(ini), "/dev/pts/7");
-    ASSERT_EQ(WriteCorvanePort(ini, *ReadCorvanePort(ini)), std::nullopt);
+    ASSERT_EQ(ReadAdapterDevice(dir.path(), kSerialConnection), "/dev/pts/7");
+    ASSERT_EQ(WriteAdapterDevice(dir.path(), kSerialConnection, "/dev/pts/7"), std::nullopt);
     EXPECT_EQ(ReadWholeFile(ini), "[init]\r\nport=/dev/pts/7\r\nbaud=500000\r\n");
     EXPECT_EQ(corvane::ReadCorvaneSettings().device, "/dev/pts/7");
     EXPECT_EQ(corvane::ReadCorvaneSettings().bitRate, 500000u);
 
     fs::remove(ini);
-    ASSERT_EQ(WriteCorvanePort(ini, "/dev/ttyUSB0"), std::nullopt);
+    ASSERT_EQ(WriteAdapterDevice(dir.path(), kSerialConnection, "/dev/ttyUSB0"), std::nullopt);
     EXPECT_EQ(ReadWholeFile(ini), "[init]\nport=/dev/ttyUSB0\n");
     EXPECT_EQ(corvane::ReadCorvaneSettings().device, "/dev/ttyUSB0");
 
     dir.WriteFile("CORVANE.INI", "[init]\nport=\\\\.\\\n");
-    EXPECT_EQ(ReadCorvanePort(ini), std::nullopt) << "a prefix alone names no port";
+    EXPECT_EQ(ReadAdapterDevice(dir.path(), kSerialConnection), std::nullopt) << "a prefix alone names no port";
+}
+
+// Each type's file is its own: what the workbench writes is what that driver reads.
+TEST(AdapterDevice, SlcanPortAndSocketCanInterfaceGoToTheirOwnFiles) {
+    testing::TempWorkDir dir;
+    EXPECT_EQ(slcan::ReadSlcanSettings().device, "/dev/ttyACM0") << "no file";
+    EXPECT_EQ(sockcan::ReadSockcanSettings().device, "can0") << "no file";
+
+    ASSERT_EQ(WriteAdapterDevice(dir.path(), kSlcanConnection, "/dev/ttyUSB1"), std::nullopt);
+    ASSERT_EQ(WriteAdapterDevice(dir.path(), kSocketCanConnection, "vcan0"), std::nullopt);
+    EXPECT_EQ(ReadWholeFile(dir.path() / "SLCAN.INI"), "[init]\nport=/dev/ttyUSB1\n");
+    EXPECT_EQ(ReadWholeFile(dir.path() / "SOCKCAN.INI"), "[init]\ninterface=vcan0\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "CORVANE.INI"));
+    EXPECT_EQ(slcan::ReadSlcanSettings().device, "/dev/ttyUSB1");
+    EXPECT_EQ(sockcan::ReadSockcanSettings().device, "vcan0");
+    EXPECT_EQ(ReadAdapterDevice(dir.path(), kSlcanConnection), "/dev/ttyUSB1");
+    EXPECT_EQ(ReadAdapterDevice(dir.path(), kSocketCanConnection), "vcan0");
+
+    EXPECT_EQ(ReadAdapterDevice(dir.path(), 1), std::nullopt) << "the USB adapter reads no file";
+    EXPECT_TRUE(WriteAdapterDevice(dir.path(), 0, "x").has_value());
 }
 
 }  // namespace
