@@ -19,31 +19,7 @@ protected:
     int ConnectionType() const override { return 1; }
 };
 
-TEST_F(BenchOnHalvend, ScansLoadsAndReadsTheBench) {
-    MenuCapture capture(core.Shared());
-    EXPECT_EQ(Scan(capture), (std::vector<std::uint8_t>{5, 12, 20, 33}));
-    EXPECT_EQ(capture.DeviceLines(), (std::vector<std::string>{"ID=5   PUMP    ", "ID=12   HEATER  ", "ID=20   VALVE   ",
-                                                               "ID=33   LOADTEST"}));
-    capture.Load({5, 12, 20, 33});
-    RunTimer(capture);
-    ASSERT_THAT(user.Errors(), ::testing::IsEmpty());
-
-    std::size_t menuEntries = 0;
-    for (const auto& device : Description().devices) menuEntries += device.menu.size();
-    EXPECT_EQ(core.items.size(), menuEntries) << "every menu came through whole";
-    EXPECT_FALSE(core.errors.empty()) << "and the error lists";
-
-    ASSERT_TRUE(capture.StartReadAll());
-    RunTimer(capture);
-    EXPECT_THAT(user.Errors(), ::testing::IsEmpty());
-    // The pump's setpoint, a register that holds still, as the bench holds it.
-    const auto setpoint = std::find_if(core.items.begin(), core.items.end(),
-                                       [](const auto& item) { return item->deviceId == 5 && item->regId == 9; });
-    ASSERT_NE(setpoint, core.items.end());
-    const auto expected =
-        OnBus([](bench::VirtualBus& bus) { return *bus.DeviceAt(5)->Value(9, bench::BenchTime{0}); });
-    EXPECT_EQ(std::get<std::int64_t>((*setpoint)->Value()), std::get<std::int64_t>(expected));
-}
+TEST_F(BenchOnHalvend, ScansLoadsAndReadsTheBench) { ScanLoadAndReadTheWholeBench(); }
 
 TEST_F(BenchOnHalvend, DisconnectsAndConnectsAgain) {
     core.link.DisconnectBus();
