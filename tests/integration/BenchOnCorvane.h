@@ -97,6 +97,15 @@ protected:
         EXPECT_EQ(std::get<std::int64_t>((*setpoint)->Value()), std::get<std::int64_t>(expected));
     }
 
+    // Disconnects and connects again through the same driver; the bench answers.
+    void ReconnectAndScanAgain() {
+        core.link.DisconnectBus();
+        EXPECT_FALSE(core.link.BusConnected());
+        ASSERT_TRUE(core.link.ConnectBus()) << ::testing::PrintToString(user.Errors());
+        MenuCapture capture(core.Shared());
+        EXPECT_EQ(Scan(capture).size(), 4u) << "the bench answers through the new connection";
+    }
+
     const bench::BenchDescription& Description() const { return session_.Description(); }
 
 private:

@@ -28,13 +28,7 @@ protected:
 
 TEST_F(BenchOnSlcan, ScansLoadsAndReadsTheBench) { ScanLoadAndReadTheWholeBench(); }
 
-TEST_F(BenchOnSlcan, DisconnectsAndConnectsAgain) {
-    core.link.DisconnectBus();
-    EXPECT_FALSE(core.link.BusConnected());
-    ASSERT_TRUE(core.link.ConnectBus()) << ::testing::PrintToString(user.Errors());
-    MenuCapture capture(core.Shared());
-    EXPECT_EQ(Scan(capture).size(), 4u) << "the bench answers through the new connection";
-}
+TEST_F(BenchOnSlcan, DisconnectsAndConnectsAgain) { ReconnectAndScanAgain(); }
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
