@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "link_state.h"
 #include "raw_can_socket.h"
 
 namespace sockcan {
@@ -19,7 +20,7 @@ void CloseSocket(int& fd) {
 }  // namespace
 
 SocketCanDriver& Driver() {
-    static SocketCanDriver driver(OpenRawCanSocket);
+    static SocketCanDriver driver(OpenRawCanSocket, ReadInterfaceState);
     return driver;
 }
 
@@ -32,7 +33,8 @@ UcanResult SocketCanDriver::InitHardware(UcanEventCallback callback) {
     receiveThread_.Stop();
     std::lock_guard lock(socketLock_);
     CloseSocket(socket_);
-    socket_ = open_(settings.device);
+    interface_ = settings.device;
+    socket_ = open_(interface_);
     return socket_ >= 0 ? UCAN_OK : UCAN_ERR_HARDWARE;
 }
 
@@ -58,7 +60,7 @@ UcanResult SocketCanDriver::InitCan() {
     }
     if (socketFd < 0) return UCAN_ERR_NOT_INITIALIZED;
     frames_.Clear();
-    state_.store(BusState::Active);
+    state_.store(readState_(interface_).value_or(BusState::Active));
     const bool started = receiveThread_.Start([this, socketFd](int stopFd) { ReceiveLoop(socketFd, stopFd); });
     return started ? UCAN_OK : UCAN_ERR_RESOURCE;
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "receive_thread.h"
@@ -20,6 +21,8 @@ namespace sockcan {
 // Opens the socket of an interface: a non-blocking descriptor that reads and
 // writes one struct can_frame at a time, or -1. The driver owns what it returns.
 using SocketOpener = std::function<int(const std::string& interfaceName)>;
+// The controller state of an interface now, when it can be told.
+using StateReader = std::function<std::optional<BusState>(const std::string& interfaceName)>;
 
 class SocketCanDriver {
 public:
@@ -30,7 +33,7 @@ public:
     // without a listener cannot hold the sending thread forever.
     static constexpr std::chrono::milliseconds kWriteStallLimit{2000};
 
-    explicit SocketCanDriver(SocketOpener open) : open_(std::move(open)) {}
+    SocketCanDriver(SocketOpener open, StateReader readState) : open_(std::move(open)), readState_(std::move(readState)) {}
     ~SocketCanDriver();
     SocketCanDriver(const SocketCanDriver&) = delete;
     SocketCanDriver& operator=(const SocketCanDriver&) = delete;
@@ -40,7 +43,8 @@ public:
     UcanResult InitHardware(UcanEventCallback callback);
     // Stops receiving, closes the socket and forgets both callbacks. Safe in any state.
     UcanResult DeinitHardware();
-    // Empties the queue, takes the bus as error-active and starts the receive thread.
+    // Empties the queue, takes the controller's state as the kernel tells it (else
+    // error-active) and starts the receive thread.
     UcanResult InitCan();
     // Stops the receive thread and waits for it. Never from inside the event callback.
     UcanResult DeinitCan();
@@ -58,6 +62,7 @@ private:
     void SetState(BusState state);
 
     const SocketOpener open_;
+    const StateReader readState_;
 
     // Serialises the lifecycle calls and guards the receive thread.
     std::mutex lifecycleLock_;
@@ -67,6 +72,7 @@ private:
     // thread reads it without the lock: it is closed only after the thread stopped.
     std::mutex socketLock_;
     int socket_ = -1;
+    std::string interface_;  // the one opened; guarded by lifecycleLock_
 
     ucan::ReceivedFrames frames_;
     std::atomic<BusState> state_{BusState::Active};

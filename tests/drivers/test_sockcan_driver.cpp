@@ -3,12 +3,17 @@
 // controller's error frames, and an interface that is missing or down.
 #include <gtest/gtest.h>
 #include <linux/can/error.h>
+#include <linux/can/netlink.h>
+#include <linux/rtnetlink.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "can_interfaces.h"
+#include "link_state.h"
 #include "corvane_ini_file.h"
 #include "event_log.h"
 #include "frame_literal.h"
@@ -44,10 +49,12 @@ can_frame ErrorFrame(canid_t classes, std::uint8_t controller = 0) {
 class SocketPairTest : public ::testing::Test {
 protected:
     SocketPairTest()
-        : driver([this](const std::string& name) {
-              opened.push_back(name);
-              return name == kInterface ? std::exchange(driverEnd, -1) : -1;
-          }) {}
+        : driver(
+              [this](const std::string& name) {
+                  opened.push_back(name);
+                  return name == kInterface ? std::exchange(driverEnd, -1) : -1;
+              },
+              [this](const std::string& name) { return name == kInterface ? stateAtConnect : std::nullopt; }) {}
 
     void SetUp() override {
         EventLog::Instance().Reset();
@@ -80,6 +87,7 @@ protected:
     int driverEnd = -1;
     int device = -1;
     std::vector<std::string> opened;
+    std::optional<BusState> stateAtConnect;
     SocketCanDriver driver;
 };
 
@@ -176,6 +184,98 @@ TEST_F(SocketPairTest, AStateChangeIsAnnouncedAndReadByGetStatus) {
     EXPECT_EQ(driver.Status().CanStatus, 0);
     CanFrame frame{};
     EXPECT_EQ(driver.ReadCanMsg(&frame), UCAN_WARN_NO_DATA) << "error frames are not queued";
+}
+
+TEST_F(SocketPairTest, TheStateTheKernelKeepsShowsBeforeAnyErrorFrame) {
+    stateAtConnect = BusState::BusOff;
+    Start();
+    EXPECT_EQ(driver.Status().CanStatus, 0x0010);
+    DeviceSends(ErrorFrame(CAN_ERR_RESTARTED));
+    ASSERT_TRUE(EventLog::Instance().WaitForCount(1));
+    EXPECT_EQ(driver.Status().CanStatus, 0);
+
+    ASSERT_EQ(driver.DeinitCan(), UCAN_OK);
+    stateAtConnect = std::nullopt;  // a virtual interface tells none
+    ASSERT_EQ(driver.InitCan(), UCAN_OK);
+    EXPECT_EQ(driver.Status().CanStatus, 0);
+}
+
+// A link message as the kernel sends it: the header, the interface record, then
+// attributes, nested where the kernel nests them.
+class LinkMessage {
+public:
+    LinkMessage() : bytes_(NLMSG_LENGTH(sizeof(ifinfomsg))) {}
+
+    // Appends an attribute with payload; returns its offset, for Close.
+    std::size_t Open(std::uint16_t type, const std::vector<std::uint8_t>& payload = {}) {
+        const std::size_t at = bytes_.size();
+        rtattr header{static_cast<unsigned short>(RTA_LENGTH(payload.size())), type};
+        Append(&header, sizeof header);
+        Append(payload.data(), payload.size());
+        bytes_.resize(RTA_ALIGN(bytes_.size()));
+        return at;
+    }
+    // Makes the attribute at offset hold everything appended since.
+    void Close(std::size_t at) {
+        const auto length = static_cast<unsigned short>(bytes_.size() - at);
+        std::memcpy(bytes_.data() + at, &length, sizeof length);
+    }
+    std::vector<std::uint8_t> Done(std::uint16_t type = RTM_NEWLINK) {
+        nlmsghdr header{static_cast<std::uint32_t>(bytes_.size()), type, 0, 1, 0};
+        std::memcpy(bytes_.data(), &header, sizeof header);
+        return bytes_;
+    }
+
+private:
+    void Append(const void* data, std::size_t size) {
+        const auto* from = static_cast<const std::uint8_t*>(data);
+        bytes_.insert(bytes_.end(), from, from + size);
+    }
+    std::vector<std::uint8_t> bytes_;
+};
+
+std::vector<std::uint8_t> U32(std::uint32_t value) {
+    std::vector<std::uint8_t> bytes(sizeof value);
+    std::memcpy(bytes.data(), &value, sizeof value);
+    return bytes;
+}
+
+std::vector<std::uint8_t> CanLinkMessage(std::optional<std::uint32_t> state, std::uint16_t type = RTM_NEWLINK,
+                                         const std::vector<std::uint8_t>& kind = {'c', 'a', 'n', 0}) {
+    LinkMessage message;
+    message.Open(IFLA_IFNAME, {'c', 'a', 'n', '0', 0});
+    message.Open(IFLA_MTU, U32(16));
+    const std::size_t info = message.Open(IFLA_LINKINFO);
+    message.Open(IFLA_INFO_KIND, kind);
+    const std::size_t data = message.Open(IFLA_INFO_DATA);
+    message.Open(IFLA_CAN_BITTIMING, std::vector<std::uint8_t>(32, 0x11));
+    if (state) message.Open(IFLA_CAN_STATE, U32(*state));
+    message.Open(IFLA_CAN_RESTART_MS, U32(100));
+    message.Close(data);
+    message.Close(info);
+    return message.Done(type);
+}
+
+TEST(LinkState, TheControllerStateOfTheKernelsLinkMessage) {
+    const struct {
+        std::uint32_t canState;
+        BusState state;
+    } cases[] = {{CAN_STATE_ERROR_ACTIVE, BusState::Active},   {CAN_STATE_ERROR_WARNING, BusState::Warning},
+                 {CAN_STATE_ERROR_PASSIVE, BusState::Passive}, {CAN_STATE_BUS_OFF, BusState::BusOff},
+                 {CAN_STATE_STOPPED, BusState::BusOff},        {CAN_STATE_SLEEPING, BusState::BusOff}};
+    for (const auto& c : cases) {
+        const auto message = CanLinkMessage(c.canState);
+        EXPECT_EQ(StateOfLinkMessage(message.data(), message.size()), c.state) << c.canState;
+    }
+
+    const auto noState = CanLinkMessage(std::nullopt);
+    EXPECT_EQ(StateOfLinkMessage(noState.data(), noState.size()), std::nullopt) << "a virtual interface";
+    const auto passive = CanLinkMessage(CAN_STATE_ERROR_PASSIVE);
+    EXPECT_EQ(StateOfLinkMessage(passive.data(), passive.size() - 12), std::nullopt) << "cut short";
+    const auto error = CanLinkMessage(CAN_STATE_ERROR_PASSIVE, NLMSG_ERROR);
+    EXPECT_EQ(StateOfLinkMessage(error.data(), error.size()), std::nullopt) << "an error answer";
+    const auto veth = CanLinkMessage(CAN_STATE_ERROR_PASSIVE, RTM_NEWLINK, {'v', 'e', 't', 'h', 0});
+    EXPECT_EQ(StateOfLinkMessage(veth.data(), veth.size()), std::nullopt) << "another kind of link";
 }
 
 TEST_F(SocketPairTest, AMissingInterfaceIsNoConnection) {
