@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/settings/AccessLevel.h"
+#include "app/settings/DeviceChoices.h"
 #include "app/settings/Settings.h"
 #include "corvane_settings.h"
 #include "slcan_settings.h"
@@ -136,6 +137,36 @@ TEST(AdapterDevice, SlcanPortAndSocketCanInterfaceGoToTheirOwnFiles) {
 
     EXPECT_EQ(ReadAdapterDevice(dir.path(), 1), std::nullopt) << "the USB adapter reads no file";
     EXPECT_TRUE(WriteAdapterDevice(dir.path(), 0, "x").has_value());
+}
+
+// What the Options dialog offers each adapter: serial ports to both serial ones,
+// the CAN interfaces present to SocketCAN, each with what its own file names.
+TEST(AdapterDeviceChoices, EachAdapterGetsItsDevicesAndItsConfiguredOne) {
+    testing::TempWorkDir dir;
+    fs::create_directories(dir.path() / "dev");
+    dir.WriteFile("dev/ttyUSB0", "");
+    dir.WriteFile("dev/ttyACM0", "");
+    for (const char* name : {"can0", "vcan0", "eth0"}) {
+        fs::create_directories(dir.path() / "net" / name);
+        dir.WriteFile(std::string("net/") + name + "/type", std::string(name) == "eth0" ? "1\n" : "280\n");
+    }
+    const std::string ttyUSB0 = (dir.path() / "dev" / "ttyUSB0").string();
+    ASSERT_EQ(WriteAdapterDevice(dir.path(), kSlcanConnection, ttyUSB0), std::nullopt);
+    ASSERT_EQ(WriteAdapterDevice(dir.path(), kSocketCanConnection, "can3"), std::nullopt);
+
+    auto choices = AdapterDeviceChoices(dir.path(), dir.path() / "dev", dir.path() / "net");
+    ASSERT_EQ(choices.size(), 3u);
+    EXPECT_EQ(choices[kSerialConnection].devices, choices[kSlcanConnection].devices);
+    EXPECT_EQ(choices[kSerialConnection].devices.size(), 2u);
+    EXPECT_EQ(choices[kSerialConnection].configured, std::nullopt) << "no CORVANE.INI";
+    EXPECT_EQ(choices[kSlcanConnection].configured, ttyUSB0);
+    EXPECT_EQ(choices[kSocketCanConnection].devices, (std::vector<std::string>{"can0", "vcan0", "can3"}))
+        << "the configured interface stays offered while it is unplugged";
+    EXPECT_EQ(choices[kSocketCanConnection].configured, "can3");
+
+    ASSERT_EQ(WriteAdapterDevice(dir.path(), kSocketCanConnection, "vcan0"), std::nullopt);
+    choices = AdapterDeviceChoices(dir.path(), dir.path() / "dev", dir.path() / "net");
+    EXPECT_EQ(choices[kSocketCanConnection].devices, (std::vector<std::string>{"can0", "vcan0"}));
 }
 
 }  // namespace
