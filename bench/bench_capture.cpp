@@ -1,14 +1,16 @@
 // tessaline-cli's capture under a flood: the adapter's end of a pseudo-terminal
 // writes numbered frames as fast as the port takes them while `monitor --candump`
-// runs on the other end through libcorvane.so. Prints the frames per second
+// runs on the other end through libcorvane.so, or through libslcan.so with the
+// adapter writing slcan lines. Prints the frames per second
 // captured, the frames dropped at each queue as the program counts them, the frames
 // missing from the numbered sequence in the log, the program's CPU share and its
 // memory (resident after one second and at its peak, to see that it stays flat).
 //
-//   bench_capture [--seconds N] [--rate F]
+//   bench_capture [--seconds N] [--rate F] [--connection 2|3]
 //     N: length of the capture (default 5; 30 for the long run)
 //     F: frames per second the adapter sends (default 0: as fast as the port takes
 //        them); 17000 is about the most a 1 Mbit/s bus carries
+//     --connection 3: the slcan adapter (default 2, the serial adapter)
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,14 +30,27 @@
 #include "app/buslink/DriverLibrary.h"
 #include "frame_literal.h"
 #include "pty_adapter.h"
+#include "slcan_codec.h"
 
 namespace {
 
 using tessaline::testing::Bytes;
+using tessaline::testing::MakeFrame;
 using tessaline::testing::NumberedPacket;
 using tessaline::testing::PtyAdapter;
 
 constexpr std::uint32_t kBatch = 2000;
+constexpr int kSerialAdapter = 2;
+constexpr int kSlcanAdapter = 3;
+
+// The slcan line of the same numbered frame as NumberedPacket.
+Bytes NumberedLine(std::uint32_t n) {
+    const CanFrame frame = MakeFrame(0x1FEA3F02, UCAN_FORMAT_EXTENDED, 8,
+                                     {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+                                      static_cast<std::uint8_t>(n >> 16), 0xC0, 0xDB, 0, 0, 0});
+    std::uint8_t line[slcan::kMaxEncodedFrame];
+    return Bytes(line, line + slcan::EncodeFrame(frame, line));
+}
 
 long ResidentKiB(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -82,12 +97,14 @@ LogFigures ReadLog(const std::string& path) {
 int main(int argc, char** argv) {
     double seconds = 5;
     double rate = 0;
+    int connection = kSerialAdapter;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--seconds") seconds = std::atof(argv[i + 1]);
         if (std::string(argv[i]) == "--rate") rate = std::atof(argv[i + 1]);
+        if (std::string(argv[i]) == "--connection") connection = std::atoi(argv[i + 1]);
     }
-    if (seconds <= 0 || rate < 0) {
-        std::cerr << "usage: bench_capture [--seconds N] [--rate F]\n";
+    if (seconds <= 0 || rate < 0 || (connection != kSerialAdapter && connection != kSlcanAdapter)) {
+        std::cerr << "usage: bench_capture [--seconds N] [--rate F] [--connection 2|3]\n";
         return 2;
     }
     char folder[] = "/tmp/bench-capture-XXXXXX";
@@ -98,12 +115,14 @@ int main(int argc, char** argv) {
     PtyAdapter adapter;
     const std::string cli = tessaline::ProgramDirectory() + "/tessaline-cli";
     const std::string secondsText = std::to_string(seconds);
+    const std::string connectionText = std::to_string(connection);
+    const auto numbered = connection == kSlcanAdapter ? NumberedLine : NumberedPacket;
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
         std::freopen("/dev/null", "w", stdout);
         std::freopen(summary.c_str(), "w", stderr);
-        execl(cli.c_str(), cli.c_str(), "--connection", "2", "--port", adapter.PortPath().c_str(), "--level", "2",
+        execl(cli.c_str(), cli.c_str(), "--connection", connectionText.c_str(), "--port", adapter.PortPath().c_str(), "--level", "2",
               "--password", "eBxq41u", "monitor", "--seconds", secondsText.c_str(), "--candump", log.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
@@ -122,7 +141,7 @@ int main(int argc, char** argv) {
             }
             Bytes stream;
             for (std::uint32_t n = 0; n < kBatch; ++n) {
-                const Bytes packet = NumberedPacket(static_cast<std::uint32_t>(sent + n));
+                const Bytes packet = numbered(static_cast<std::uint32_t>(sent + n));
                 stream.insert(stream.end(), packet.begin(), packet.end());
             }
             try {
@@ -151,7 +170,8 @@ int main(int argc, char** argv) {
     std::ifstream summaryIn(summary);
     const std::string summaryText((std::istreambuf_iterator<char>(summaryIn)), std::istreambuf_iterator<char>());
 
-    std::printf("capture for %.0f s (program ran %.1f s), %s, exit status %d\n", seconds, wall,
+    std::printf("capture through %s for %.0f s (program ran %.1f s), %s, exit status %d\n",
+                connection == kSlcanAdapter ? "libslcan.so" : "libcorvane.so", seconds, wall,
                 rate > 0 ? ("adapter sending " + std::to_string(static_cast<long>(rate)) + " frames/s").c_str()
                          : "adapter sending as fast as the port takes frames",
                 WIFEXITED(status) ? WEXITSTATUS(status) : -1);

@@ -2,9 +2,10 @@
 # Builds Tessaline and runs it on the virtual bench: the simulated adapter opens a
 # pseudo-terminal, a scratch settings folder (with CORVANE.INI pointing at the link)
 # stands in for the user's own, and the workbench connects through libcorvane.so
-# (connection type 2), or through libhalvend.so with --connection 1. Without a
+# (connection type 2), through libhalvend.so with --connection 1, or through
+# libslcan.so with --connection 3 (the bench then speaks slcan). Without a
 # display, tessaline-cli does the job instead (dump by default).
-#   scripts/run.sh [--connection 1|2] [--bench FILE] [tessaline-cli command...]
+#   scripts/run.sh [--connection 1|2|3] [--bench FILE] [tessaline-cli command...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -24,7 +25,9 @@ while [ $# -gt 0 ]; do
 done
 
 source scripts/virtual-bench.sh
-start_bench "$bench"
+bench_options=()
+[ "$connection" = 3 ] && bench_options=(--protocol slcan)
+start_bench "$bench" "${bench_options[@]}"
 if [ "$connection" = 1 ]; then
   HALVEND_SERIAL_LINE="$(head -n1 "$workdir/bench.log")"
   export HALVEND_SERIAL_LINE

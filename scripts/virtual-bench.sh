@@ -10,9 +10,9 @@ stop_bench() {
 }
 trap stop_bench EXIT
 
-# start_bench BENCH_FILE
+# start_bench BENCH_FILE [VIRTUAL_BENCH_OPTION...]
 start_bench() {
-  "$root/build/default/bin/virtual-bench" --bench "$1" --write-ini "$workdir" </dev/null >"$workdir/bench.log" 2>&1 &
+  "$root/build/default/bin/virtual-bench" --bench "$1" "${@:2}" --write-ini "$workdir" </dev/null >"$workdir/bench.log" 2>&1 &
   bench_pid=$!
   for _ in $(seq 100); do [ -s "$workdir/CORVANE.INI" ] && break; sleep 0.1; done
   [ -s "$workdir/CORVANE.INI" ] || { cat "$workdir/bench.log" >&2; echo "virtual bench did not start" >&2; exit 1; }

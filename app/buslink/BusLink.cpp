@@ -6,6 +6,8 @@
 #include "app/buslink/DriverErrorText.h"
 #include "app/buslink/FrameId.h"
 #include "app/buslink/OpenFailureReason.h"
+#include "can_interfaces.h"
+#include "sockcan_settings.h"
 #include "usb_access.h"
 
 namespace tessaline {
@@ -76,7 +78,12 @@ bool BusLink::ConnectBus() {
         return true;
     }
     user_.ShowError(DriverErrorText(code));
-    if (const auto reason = OpenFailureReason(ConnectionType(), code, [] { return halvend::UsbPermissionProblem(); })) {
+    const auto canInterfaceProblem = [] {
+        // The driver has just read the same file in the same folder.
+        return sockcan::CanInterfaceProblem(sockcan::ReadSockcanSettings().device);
+    };
+    if (const auto reason = OpenFailureReason(ConnectionType(), code, [] { return halvend::UsbPermissionProblem(); },
+                                              canInterfaceProblem)) {
         user_.AddEvent(kEventError, kSourceAdapter, *reason);
     }
     ReleaseDriver();

@@ -9,7 +9,8 @@
 namespace tessaline {
 
 std::string DriverFileName(int connectionType) {
-    static constexpr std::array<const char*, 3> kFiles{"libusbcan32.so", "libhalvend.so", "libcorvane.so"};
+    static constexpr std::array<const char*, 5> kFiles{"libusbcan32.so", "libhalvend.so", "libcorvane.so",
+                                                       "libslcan.so", "libsockcan.so"};
     if (connectionType < 0 || connectionType >= static_cast<int>(kFiles.size())) return {};
     return kFiles[static_cast<std::size_t>(connectionType)];
 }

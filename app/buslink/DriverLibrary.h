@@ -27,7 +27,7 @@ struct DriverEntryPoints {
 };
 
 // The library file of a connection type: 0 libusbcan32.so, 1 libhalvend.so,
-// 2 libcorvane.so; empty for any other type.
+// 2 libcorvane.so, 3 libslcan.so, 4 libsockcan.so; empty for any other type.
 std::string DriverFileName(int connectionType);
 
 // Loads the library of connectionType from directory and binds every entry point.

@@ -11,14 +11,21 @@
 
 namespace tessaline {
 
-// For the USB adapter (connection type 1) that reported "not available": an
-// adapter may be plugged in that this user is not allowed to open, which
-// usbPermissionProblem tells. Nothing for other types and codes.
-inline std::optional<std::string> OpenFailureReason(
-    int connectionType, UcanResult code, const std::function<std::optional<std::string>()>& usbPermissionProblem) {
+using ProblemProbe = std::function<std::optional<std::string>()>;
+
+// For an adapter that reported "not available": the USB adapter (connection type
+// 1) may be plugged in but not allowed to this user, which usbPermissionProblem
+// tells; the SocketCAN interface (type 4) may be missing or down, which
+// canInterfaceProblem tells. Nothing for other types and codes.
+inline std::optional<std::string> OpenFailureReason(int connectionType, UcanResult code,
+                                                    const ProblemProbe& usbPermissionProblem,
+                                                    const ProblemProbe& canInterfaceProblem) {
     constexpr int kUsbAdapter = 1;
-    if (connectionType != kUsbAdapter || code != UCAN_ERR_HARDWARE) return std::nullopt;
-    return usbPermissionProblem();
+    constexpr int kSocketCan = 4;
+    if (code != UCAN_ERR_HARDWARE) return std::nullopt;
+    if (connectionType == kUsbAdapter) return usbPermissionProblem();
+    if (connectionType == kSocketCan) return canInterfaceProblem();
+    return std::nullopt;
 }
 
 }  // namespace tessaline

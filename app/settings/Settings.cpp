@@ -3,7 +3,10 @@
 #include <charconv>
 
 #include "app/settings/IniFile.h"
-#include "drivers/serial/corvane_port_name.h"
+#include "drivers/common/adapter_settings.h"
+#include "drivers/serial/corvane_settings.h"
+#include "drivers/slcan/slcan_settings.h"
+#include "drivers/socketcan/sockcan_settings.h"
 
 namespace tessaline {
 
@@ -83,16 +86,30 @@ std::optional<FileError> SaveStoredPassword(const fs::path& file, const std::str
     return UpdateIni(file, [&](IniFile& ini) { ini.Set(kPasswordSection, kPasswordKey, password); });
 }
 
-std::optional<std::string> ReadCorvanePort(const fs::path& corvaneIni) {
-    const auto value = ReadIni(corvaneIni).Get(corvane::kPortSection, corvane::kPortKey);
-    if (!value) return std::nullopt;
-    const std::string_view port = corvane::PortWithoutDevicePrefix(*value);
-    if (port.empty()) return std::nullopt;
-    return std::string(port);
+std::optional<AdapterDeviceFile> AdapterDeviceFileOf(int connectionType) {
+    switch (connectionType) {
+        case kSerialConnection: return AdapterDeviceFile{corvane::kSettingsFile, corvane::kPortKey};
+        case kSlcanConnection: return AdapterDeviceFile{slcan::kSettingsFile, slcan::kPortKey};
+        case kSocketCanConnection: return AdapterDeviceFile{sockcan::kSettingsFile, sockcan::kInterfaceKey};
+        default: return std::nullopt;
+    }
 }
 
-std::optional<FileError> WriteCorvanePort(const fs::path& corvaneIni, const std::string& port) {
-    return UpdateIni(corvaneIni, [&](IniFile& ini) { ini.Set(corvane::kPortSection, corvane::kPortKey, port); });
+std::optional<std::string> ReadAdapterDevice(const fs::path& folder, int connectionType) {
+    const auto file = AdapterDeviceFileOf(connectionType);
+    if (!file) return std::nullopt;
+    const auto value = ReadIni(folder / file->fileName).Get(ucan::kSettingsSection, file->key);
+    if (!value) return std::nullopt;
+    const std::string_view device = ucan::WithoutDevicePrefix(*value);
+    if (device.empty()) return std::nullopt;
+    return std::string(device);
+}
+
+std::optional<FileError> WriteAdapterDevice(const fs::path& folder, int connectionType, const std::string& device) {
+    const auto file = AdapterDeviceFileOf(connectionType);
+    if (!file) return FileError{"No settings file names the device of connection type " + std::to_string(connectionType)};
+    return UpdateIni(folder / file->fileName,
+                     [&](IniFile& ini) { ini.Set(ucan::kSettingsSection, file->key, device); });
 }
 
 }  // namespace tessaline

@@ -1,10 +1,11 @@
-// The workbench's own settings file, tessaline.ini, and the one key of CORVANE.INI
-// that the workbench keeps.
+// The workbench's own settings file, tessaline.ini, and the one key of each adapter
+// driver's settings file that the workbench keeps: the device it opens.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/AtomicFile.h"
 
@@ -41,11 +42,27 @@ std::optional<FileError> SaveSettings(const std::filesystem::path& file, const S
 
 std::optional<FileError> SaveStoredPassword(const std::filesystem::path& file, const std::string& password);
 
-// CORVANE.INI's port: nullopt when the file, the key or a value is missing. A
-// leading \\.\ of older files is dropped.
-std::optional<std::string> ReadCorvanePort(const std::filesystem::path& corvaneIni);
+// The connection types whose driver opens a device named in a settings file
+// beside tessaline.ini: CORVANE.INI's and SLCAN.INI's serial port "port",
+// SOCKCAN.INI's CAN network interface "interface".
+inline constexpr int kSerialConnection = 2;
+inline constexpr int kSlcanConnection = 3;
+inline constexpr int kSocketCanConnection = 4;
 
-// Sets the port and keeps the rest of the file (the bit rate among it).
-std::optional<FileError> WriteCorvanePort(const std::filesystem::path& corvaneIni, const std::string& port);
+struct AdapterDeviceFile {
+    const char* fileName;
+    std::string_view key;
+};
+
+// The file and key of connectionType; none for a type whose driver reads no file.
+std::optional<AdapterDeviceFile> AdapterDeviceFileOf(int connectionType);
+
+// The device that connectionType's file in folder names: nullopt when there is no
+// such file, key or value. A leading \\.\ of older files is dropped.
+std::optional<std::string> ReadAdapterDevice(const std::filesystem::path& folder, int connectionType);
+
+// Sets the device and keeps the rest of the file (CORVANE.INI's bit rate among it).
+std::optional<FileError> WriteAdapterDevice(const std::filesystem::path& folder, int connectionType,
+                                            const std::string& device);
 
 }  // namespace tessaline

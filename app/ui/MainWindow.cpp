@@ -21,7 +21,7 @@
 #include "app/menus/CsvFile.h"
 #include "app/menus/ItemAtTreeIndex.h"
 #include "app/menus/ValueText.h"
-#include "app/settings/SerialPorts.h"
+#include "app/settings/DeviceChoices.h"
 #include "app/settings/SettingsLocation.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/ChartWindow.h"
@@ -36,6 +36,7 @@
 #include "app/ui/PasswordDialog.h"
 #include "app/ui/ScanWindow.h"
 #include "app/ui/WatchControls.h"
+#include "can_interfaces.h"
 
 namespace tessaline {
 
@@ -52,7 +53,6 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 MainWindow::MainWindow(MainWindowSetup setup)
     : setup_(std::move(setup)),
       settingsFile_(setup_.settingsFolder / kSettingsFileName),
-      corvaneFile_(setup_.settingsFolder / kCorvaneFileName),
       settings_(LoadSettings(settingsFile_)),
       access_(settings_.storedPassword),
       user_(this),
@@ -75,9 +75,9 @@ MainWindow::MainWindow(MainWindowSetup setup)
         bench_.Load(ids);
         FollowCapture();
     });
-    const auto configuredPort = ReadCorvanePort(corvaneFile_);
-    options_ = new OptionsDialog(access_, settings_, settingsFile_, SerialPortChoices("/dev", configuredPort),
-                                 configuredPort, menu_.setPassword, this);
+    options_ = new OptionsDialog(access_, settings_, settingsFile_,
+                                 AdapterDeviceChoices(setup_.settingsFolder, "/dev", sockcan::kNetClassFolder),
+                                 menu_.setPassword, this);
     connect(options_, &OptionsDialog::accessLevelChanged, this, &MainWindow::ApplyAccessLevel);
     connect(options_, &OptionsDialog::optionsApplied, this, &MainWindow::UpdateWatchMenu);
     ChartWindow::Attach(bench_, menu_.showChart, this);
@@ -221,9 +221,11 @@ void MainWindow::SaveSettingsFromWindow() {
     settings_.accessLevel = static_cast<int>(access_.Level());
     if (const auto error = SaveSettings(settingsFile_, settings_))
         qWarning("%s: %s", settingsFile_.c_str(), error->text.c_str());
-    if (const auto port = options_->SelectedPort()) {
-        if (const auto error = WriteCorvanePort(corvaneFile_, *port))
-            qWarning("%s: %s", corvaneFile_.c_str(), error->text.c_str());
+    for (const int type : {kSerialConnection, kSlcanConnection, kSocketCanConnection}) {
+        const auto device = options_->SelectedDevice(type);
+        if (!device) continue;
+        if (const auto error = WriteAdapterDevice(setup_.settingsFolder, type, *device))
+            qWarning("%s", error->text.c_str());
     }
 }
 

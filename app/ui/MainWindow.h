@@ -98,7 +98,6 @@ private:
 
     MainWindowSetup setup_;
     std::filesystem::path settingsFile_;
-    std::filesystem::path corvaneFile_;
     Settings settings_;
     AccessControl access_;
     GuiUserPort user_;

@@ -45,8 +45,7 @@ std::optional<int> ParseLogRate(const QString& text) {
 }  // namespace
 
 OptionsDialog::OptionsDialog(AccessControl& access, Settings& settings, std::filesystem::path settingsFile,
-                             const std::vector<std::string>& serialPorts, const std::optional<std::string>& configuredPort,
-                             QAction* setPassword, QWidget* parent)
+                             const std::map<int, DeviceChoice>& devices, QAction* setPassword, QWidget* parent)
     : QDialog(parent), access_(access), settings_(settings), settingsFile_(std::move(settingsFile)) {
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("Options"));
@@ -73,12 +72,39 @@ OptionsDialog::OptionsDialog(AccessControl& access, Settings& settings, std::fil
     connection_[0] = OptionButton("rbUSBCAN", "SYS-TEC USB-CAN module (black box)", connection, connectionLayout);
     connection_[1] = OptionButton("rbDirect", "Direct USB, USBtoCAN module (gray box)", connection, connectionLayout);
     connection_[2] = OptionButton("rbSerial", "RS232 (COM port)", connection, connectionLayout);
+    connection_[3] = OptionButton("rbSlcan", "slcan adapter (serial port)", connection, connectionLayout);
+    connection_[4] = OptionButton("rbSocketCan", "SocketCAN network interface", connection, connectionLayout);
+    for (int type = 0; type < kConnectionTypes; ++type) {
+        connect(connection_[type], &QRadioButton::toggled, this, [this, type](bool on) {
+            if (on) ShowDeviceListOf(type);
+        });
+    }
 
-    auto* portFrame = Frame("GroupBox1", "COM port selection", this);
-    auto* portLayout = new QVBoxLayout(portFrame);
-    serialPort_ = new QComboBox(portFrame);
-    serialPort_->setObjectName(QStringLiteral("cbSerial"));
-    portLayout->addWidget(serialPort_);
+    const struct {
+        int type;
+        const char* frameName;
+        const char* caption;
+        const char* listName;
+    } deviceLists[] = {{kSerialConnection, "GroupBox1", "COM port selection", "cbSerial"},
+                       {kSlcanConnection, "gbSlcan", "slcan port selection", "cbSlcan"},
+                       {kSocketCanConnection, "gbSocketCan", "SocketCAN interface", "cbInterface"}};
+    auto* right = new QVBoxLayout;
+    right->addWidget(connection);
+    for (const auto& d : deviceLists) {
+        auto* frame = Frame(d.frameName, d.caption, this);
+        auto* list = new QComboBox(frame);
+        list->setObjectName(QString::fromLatin1(d.listName));
+        (new QVBoxLayout(frame))->addWidget(list);
+        right->addWidget(frame);
+        deviceLists_[d.type] = {frame, list};
+        const auto choice = devices.find(d.type);
+        if (choice == devices.end()) continue;
+        for (const std::string& device : choice->second.devices) list->addItem(QString::fromStdString(device));
+        // Filling a list selects its first entry; only the configured device may be selected.
+        const auto& configured = choice->second.configured;
+        list->setCurrentIndex(configured ? list->findText(QString::fromStdString(*configured)) : -1);
+    }
+    right->addStretch();
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("btOK"));
@@ -91,10 +117,6 @@ OptionsDialog::OptionsDialog(AccessControl& access, Settings& settings, std::fil
     left->addWidget(maxLogRate_);
     left->addWidget(passwordButton);
     left->addStretch();
-    auto* right = new QVBoxLayout;
-    right->addWidget(connection);
-    right->addWidget(portFrame);
-    right->addStretch();
     auto* columns = new QHBoxLayout;
     columns->addLayout(left);
     columns->addLayout(right);
@@ -109,11 +131,20 @@ OptionsDialog::OptionsDialog(AccessControl& access, Settings& settings, std::fil
     service_->setEnabled(max >= AccessLevel::Service);
     advanced_->setEnabled(max >= AccessLevel::Advanced);
     PermissionButton(access_.Level())->setChecked(true);
-    if (settings_.connectionType >= 0 && settings_.connectionType < 3) connection_[settings_.connectionType]->setChecked(true);
+    if (settings_.connectionType >= 0 && settings_.connectionType < kConnectionTypes)
+        connection_[settings_.connectionType]->setChecked(true);
+    ShowDeviceListOf(CheckedConnection());
+}
 
-    for (const std::string& port : serialPorts) serialPort_->addItem(QString::fromStdString(port));
-    // Filling a list selects its first entry; only the configured port may be selected.
-    serialPort_->setCurrentIndex(configuredPort ? serialPort_->findText(QString::fromStdString(*configuredPort)) : -1);
+int OptionsDialog::CheckedConnection() const {
+    for (int type = 0; type < kConnectionTypes; ++type) {
+        if (connection_[type]->isChecked()) return type;
+    }
+    return -1;
+}
+
+void OptionsDialog::ShowDeviceListOf(int connectionType) {
+    for (const auto& [type, list] : deviceLists_) list.first->setVisible(type == connectionType);
 }
 
 QRadioButton* OptionsDialog::PermissionButton(AccessLevel level) const {
@@ -130,9 +161,10 @@ int OptionsDialog::exec() {
     return QDialog::exec();
 }
 
-std::optional<std::string> OptionsDialog::SelectedPort() const {
-    if (serialPort_->currentIndex() < 0) return std::nullopt;
-    return serialPort_->currentText().toStdString();
+std::optional<std::string> OptionsDialog::SelectedDevice(int connectionType) const {
+    const auto list = deviceLists_.find(connectionType);
+    if (list == deviceLists_.end() || list->second.second->currentIndex() < 0) return std::nullopt;
+    return list->second.second->currentText().toStdString();
 }
 
 void OptionsDialog::Accept() {
@@ -140,9 +172,7 @@ void OptionsDialog::Accept() {
                                : service_->isChecked() ? AccessLevel::Service
                                                        : AccessLevel::User;
     if (access_.RequestAccessLevel(static_cast<int>(chosen))) emit accessLevelChanged();
-    for (int type = 0; type < 3; ++type) {
-        if (connection_[type]->isChecked()) settings_.connectionType = type;
-    }
+    if (const int type = CheckedConnection(); type >= 0) settings_.connectionType = type;
     emit optionsApplied();
 
     const auto rate = ParseLogRate(maxLogRate_->text());

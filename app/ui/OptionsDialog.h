@@ -1,14 +1,17 @@
-// "Options": access level, connection type, the serial port of CORVANE.INI and the
+// "Options": access level, connection type, the device of the chosen adapter (the
+// serial port of CORVANE.INI or SLCAN.INI, the interface of SOCKCAN.INI) and the
 // watch log's rate limit.
 #pragma once
 
 #include <QDialog>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/settings/AccessLevel.h"
+#include "app/settings/DeviceChoices.h"
 #include "app/settings/Settings.h"
 
 class QAction;
@@ -26,20 +29,19 @@ class OptionsDialog : public QDialog {
 public:
     // Created once, after the settings are loaded: the permission buttons are enabled
     // by what the stored password unlocks, the level and the connection type are
-    // selected, the serial port list is filled and CORVANE.INI's port selected when
-    // listed. "Set access password" triggers setPassword. access and settings are
-    // the window's and must outlive the dialog; a password entered is saved into
-    // settingsFile.
+    // selected, each adapter's device list is filled and the device its file names
+    // selected when listed; only the list of the chosen type shows. "Set access
+    // password" triggers setPassword. access and settings are the window's and must
+    // outlive the dialog; a password entered is saved into settingsFile.
     OptionsDialog(AccessControl& access, Settings& settings, std::filesystem::path settingsFile,
-                  const std::vector<std::string>& serialPorts, const std::optional<std::string>& configuredPort,
-                  QAction* setPassword, QWidget* parent = nullptr);
+                  const std::map<int, DeviceChoice>& devices, QAction* setPassword, QWidget* parent = nullptr);
 
     // Shows the dialog modally with the current log rate.
     int exec() override;
 
-    // The port the list shows, to be written into CORVANE.INI at close; none when no
-    // port is selected, and CORVANE.INI is then left alone.
-    std::optional<std::string> SelectedPort() const;
+    // The device connectionType's list shows, to be written into its file at
+    // close; none when none is selected, and the file is then left alone.
+    std::optional<std::string> SelectedDevice(int connectionType) const;
 
     // "Set access password": asks with dialog; an entered password is saved and
     // becomes the stored one, and the level is requested again.
@@ -54,6 +56,8 @@ signals:
 private:
     void Accept();
     QRadioButton* PermissionButton(AccessLevel level) const;
+    int CheckedConnection() const;
+    void ShowDeviceListOf(int connectionType);
 
     AccessControl& access_;
     Settings& settings_;
@@ -61,9 +65,11 @@ private:
     QRadioButton* advanced_;
     QRadioButton* service_;
     QRadioButton* user_;
-    QRadioButton* connection_[3];
+    static constexpr int kConnectionTypes = 5;
+    QRadioButton* connection_[kConnectionTypes];
     QLineEdit* maxLogRate_;
-    QComboBox* serialPort_;
+    // By connection type: the frame of its device list, and the list.
+    std::map<int, std::pair<QWidget*, QComboBox*>> deviceLists_;
 };
 
 }  // namespace tessaline

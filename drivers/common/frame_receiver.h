@@ -1,47 +1,37 @@
-// The receiving half that both adapter drivers share: bytes from the adapter go
-// through the packet decoder, and every complete packet becomes a frame in the
-// receive queue, announced through the event callback on the receive thread.
+// The receiving half of the adapters that speak adapter packets: bytes from the
+// adapter go through the packet decoder, and every complete packet becomes a
+// received frame.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 #include "adapter_codec.h"
-#include "receive_queue.h"
+#include "received_frames.h"
 #include "ucan.h"
 
 namespace ucan {
 
+// Decodes bytes with decoder; each complete packet is delivered to frames.
+void FeedPackets(PacketDecoder& decoder, const std::uint8_t* bytes, std::size_t count, ReceivedFrames& frames);
+
 class FrameReceiver {
 public:
-    void SetEventCallback(UcanEventCallback callback) { eventCallback_.store(callback); }
+    void SetEventCallback(UcanEventCallback callback) { frames_.SetEventCallback(callback); }
 
     // Empties the queue and sets the decoder hunting. Only while no receive
     // thread runs.
     void Restart();
 
-    // Receive thread only: decodes bytes; each complete packet is stamped with
-    // the tick count, queued, and announced with event 2 once queued.
-    void Feed(const std::uint8_t* bytes, std::size_t count);
+    // Receive thread only: decodes bytes; each complete packet is delivered.
+    void Feed(const std::uint8_t* bytes, std::size_t count) { FeedPackets(decoder_, bytes, count, frames_); }
 
-    // The oldest queued frame, in any state: 0, or 0x80 (record untouched) when
-    // none; a single reader at a time.
-    UcanResult Read(CanFrame* frame);
-
-    // The status word: 0, or "RcvQueue overrun" (0x0040) when the queue dropped
-    // frames since the last status; a lost frame is never silent.
-    UcanStatus Status() {
-        UcanStatus status{};
-        if (queue_.TakeOverrun()) status.CanStatus = kReceiveQueueOverrun;
-        return status;
-    }
-    static constexpr std::uint16_t kReceiveQueueOverrun = 0x0040;
+    UcanResult Read(CanFrame* frame) { return frames_.Read(frame); }
+    UcanStatus Status() { return frames_.Status(); }
 
 private:
     PacketDecoder decoder_;
-    ReceiveQueue queue_;
-    std::atomic<UcanEventCallback> eventCallback_{nullptr};
+    ReceivedFrames frames_;
 };
 
 }  // namespace ucan

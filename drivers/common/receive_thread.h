@@ -3,6 +3,10 @@
 // still seen at its next wait.
 #pragma once
 
+#include <poll.h>
+
+#include <array>
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -10,6 +14,29 @@
 #include "event_fd.h"
 
 namespace ucan {
+
+// The body of a receive loop: waits for input on fd or the stop signal; calls
+// readable() whenever fd has input (or an error to read), which returns false once
+// the source has gone. A source that has gone would wake every wait at once: from
+// then on only the stop signal is waited for. Returns when the stop is signalled.
+inline void ReadUntilStopped(int fd, int stopFd, const std::function<bool()>& readable) {
+    std::array<pollfd, 2> waits{{{stopFd, POLLIN, 0}, {fd, POLLIN, 0}}};
+    nfds_t watched = waits.size();
+    for (;;) {
+        if (poll(waits.data(), watched, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (waits[0].revents != 0) return;
+        if (watched == 1) continue;
+        const short events = waits[1].revents;
+        if (events & (POLLIN | POLLERR)) {
+            if (!readable()) watched = 1;
+        } else if (events & (POLLHUP | POLLNVAL)) {
+            watched = 1;
+        }
+    }
+}
 
 class ReceiveThread {
 public:

@@ -1,114 +1,24 @@
 #include "corvane_driver.h"
 
-#include <poll.h>
-#include <unistd.h>
+#include <algorithm>
 
-#include <array>
-#include <cerrno>
-
-#include "adapter_codec.h"
 #include "corvane_settings.h"
 
 namespace corvane {
 
-CorvaneDriver& Driver() {
-    static CorvaneDriver driver;
-    return driver;
-}
+ucan::AdapterSettings PacketProtocol::ReadSettings() const { return ReadCorvaneSettings(); }
 
-CorvaneDriver::~CorvaneDriver() { DeinitHardware(); }
-
-UcanResult CorvaneDriver::InitHardware(UcanEventCallback callback) {
-    std::lock_guard lifecycle(lifecycleLock_);
-    const CorvaneSettings settings = ReadCorvaneSettings();
-    receiver_.SetEventCallback(callback);
-    // A port still open from an earlier call goes first: opened for exclusive use,
-    // it would refuse being opened again.
-    receiveThread_.Stop();
-    std::lock_guard lock(portLock_);
-    port_.reset();
-    port_ = ucan::SerialPort::Open(settings.port, settings.bitRate);
-    return port_ ? UCAN_OK : UCAN_ERR_HARDWARE;
-}
-
-UcanResult CorvaneDriver::DeinitHardware() {
-    std::lock_guard lifecycle(lifecycleLock_);
-    receiveThread_.Stop();
-    {
-        std::lock_guard lock(portLock_);
-        port_.reset();
-    }
-    connectCallback_.store(nullptr);
-    receiver_.SetEventCallback(nullptr);
-    return UCAN_OK;
-}
-
-UcanResult CorvaneDriver::InitCan() {
-    std::lock_guard lifecycle(lifecycleLock_);
-    receiveThread_.Stop();
-    int portFd = -1;
-    {
-        std::lock_guard lock(portLock_);
-        if (port_) portFd = port_->fd();
-    }
-    if (portFd < 0) return UCAN_ERR_NOT_INITIALIZED;
-
-    receiver_.Restart();
-    WriteToPort(&ucan::kEnd, 1);
-    const bool started = receiveThread_.Start([this, portFd](int stopFd) { ReceiveLoop(portFd, stopFd); });
-    return started ? UCAN_OK : UCAN_ERR_RESOURCE;
-}
-
-UcanResult CorvaneDriver::DeinitCan() {
-    std::lock_guard lifecycle(lifecycleLock_);
-    receiveThread_.Stop();
-    WriteToPort(ucan::kCloseSequence, sizeof ucan::kCloseSequence);
-    return UCAN_OK;
-}
-
-UcanResult CorvaneDriver::ReadCanMsg(CanFrame* frame) { return receiver_.Read(frame); }
-
-UcanResult CorvaneDriver::WriteCanMsg(const CanFrame* frame) {
-    if (frame == nullptr) return UCAN_WARN_NULL_POINTER;
+std::size_t PacketProtocol::Encode(const CanFrame& frame, std::uint8_t (&out)[ucan::PacketWriter::kMaxWrite]) const {
     std::uint8_t wire[ucan::kMaxEncodedFrame];
-    const std::size_t count = ucan::EncodeFrame(*frame, wire);
-    WriteToPort(wire, count);
-    return UCAN_OK;
+    const std::size_t count = ucan::EncodeFrame(frame, wire);
+    std::copy_n(wire, count, out);
+    return count;
 }
 
-void CorvaneDriver::ReceiveLoop(int portFd, int stopFd) {
-    std::array<std::uint8_t, kReadChunk> bytes;
-    std::array<pollfd, 2> waits{{{stopFd, POLLIN, 0}, {portFd, POLLIN, 0}}};
-    // Once the port has gone (unplugged, hung up) it would wake every poll at
-    // once: from then on only the stop request is waited for.
-    nfds_t watched = waits.size();
-    for (;;) {
-        if (poll(waits.data(), watched, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (waits[0].revents != 0) return;
-        if (watched == 1) continue;
-
-        const short port = waits[1].revents;
-        if (port & POLLIN) {
-            const ssize_t count = read(portFd, bytes.data(), bytes.size());
-            if (count > 0) {
-                receiver_.Feed(bytes.data(), static_cast<std::size_t>(count));
-                continue;
-            }
-            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
-            watched = 1;  // end of file on a tty, or a read error: the port has gone
-        } else if (port & (POLLHUP | POLLERR | POLLNVAL)) {
-            watched = 1;
-        }
-    }
-}
-
-void CorvaneDriver::WriteToPort(const std::uint8_t* bytes, std::size_t count) {
-    std::lock_guard lock(portLock_);
-    if (!port_) return;
-    writer_.Write(bytes, count, [this](const std::uint8_t* out, std::size_t size) { return port_->Write(out, size); });
+ucan::SerialLinkDriver& Driver() {
+    static PacketProtocol protocol;
+    static ucan::SerialLinkDriver driver(protocol);
+    return driver;
 }
 
 }  // namespace corvane

@@ -4,9 +4,10 @@
 
 namespace corvane {
 
-bool WriteCorvaneIni(const std::filesystem::path& directory, std::string_view port, std::string_view extraLines) {
-    std::ofstream ini(directory / "CORVANE.INI", std::ios::binary | std::ios::trunc);
-    ini << "[init]\nport=" << port << "\n" << extraLines;
+bool WriteAdapterIni(const std::filesystem::path& file, std::string_view key, std::string_view value,
+                     std::string_view extraLines) {
+    std::ofstream ini(file, std::ios::binary | std::ios::trunc);
+    ini << "[init]\n" << key << "=" << value << "\n" << extraLines;
     ini.close();
     return static_cast<bool>(ini);
 }

@@ -1,5 +1,5 @@
-// Writing CORVANE.INI, the serial driver's settings file, for the programs and
-// tests that point the driver at a port.
+// Writing an adapter driver's settings file (CORVANE.INI, SLCAN.INI, SOCKCAN.INI)
+// for the programs and tests that point the driver at a device.
 #pragma once
 
 #include <filesystem>
@@ -7,10 +7,16 @@
 
 namespace corvane {
 
-// Writes directory/CORVANE.INI, replacing it: the "init" section naming port,
-// then extraLines exactly as given (each ended by its own line feed). False when
-// the file cannot be written.
-bool WriteCorvaneIni(const std::filesystem::path& directory, std::string_view port,
+// Writes file, replacing it: the "init" section with key=value, then extraLines
+// exactly as given (each ended by its own line feed). False when the file cannot
+// be written.
+bool WriteAdapterIni(const std::filesystem::path& file, std::string_view key, std::string_view value,
                      std::string_view extraLines = {});
+
+// directory/CORVANE.INI naming port.
+inline bool WriteCorvaneIni(const std::filesystem::path& directory, std::string_view port,
+                            std::string_view extraLines = {}) {
+    return WriteAdapterIni(directory / "CORVANE.INI", "port", port, extraLines);
+}
 
 }  // namespace corvane

@@ -1,27 +1,28 @@
 // CORVANE.INI: the port and the bit rate of the serial adapter.
 #pragma once
 
-#include <cstdint>
-#include <string>
 #include <string_view>
+
+#include "adapter_settings.h"
 
 namespace corvane {
 
-struct CorvaneSettings {
-    std::string port = "COM1";
-    std::uint32_t bitRate = 19200;
-};
+using CorvaneSettings = ucan::AdapterSettings;
 
-// The settings a file's text gives. Keys count only at the very start of a line
-// and in exactly this case: "port=" takes the rest of its line (a carriage return
-// before the line feed excluded, a leading \\.\ written by older workbenches
-// removed); "baud=" takes a positive decimal number and is ignored otherwise. The
-// last occurrence of a key wins; other lines are ignored. Lines are read in pieces
-// of 59 characters, each of which counts as a line of its own for finding keys.
-CorvaneSettings ParseCorvaneSettings(std::string_view text);
+inline constexpr const char* kSettingsFile = "CORVANE.INI";
+inline constexpr std::string_view kPortKey = "port";
+
+// Without a file, or a key: COM1 at 19200 bit/s.
+inline CorvaneSettings DefaultCorvaneSettings() { return {"COM1", 19200}; }
+
+inline CorvaneSettings ParseCorvaneSettings(std::string_view text) {
+    return ucan::ParseAdapterSettings(text, kPortKey, DefaultCorvaneSettings());
+}
 
 // The settings from CORVANE.INI in the current directory; the defaults when the
 // file is missing or unreadable.
-CorvaneSettings ReadCorvaneSettings();
+inline CorvaneSettings ReadCorvaneSettings() {
+    return ucan::ReadAdapterSettings(kSettingsFile, kPortKey, DefaultCorvaneSettings());
+}
 
 }  // namespace corvane

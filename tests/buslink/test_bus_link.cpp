@@ -256,13 +256,17 @@ TEST_F(BusLinkTest, AdapterLossShowsTheMessageBoxFirst) {
 namespace tessaline {
 namespace {
 
-TEST(OpenFailureReason, OnlyAnUnavailableUsbAdapterAsksWhy) {
+TEST(OpenFailureReason, OnlyAnUnavailableUsbAdapterOrCanInterfaceAsksWhy) {
     const auto forbidden = [] { return std::optional<std::string>("not allowed"); };
+    const auto down = [] { return std::optional<std::string>("down"); };
     const auto fine = [] { return std::optional<std::string>(); };
-    EXPECT_EQ(OpenFailureReason(1, UCAN_ERR_HARDWARE, forbidden), "not allowed");
-    EXPECT_EQ(OpenFailureReason(1, UCAN_ERR_HARDWARE, fine), std::nullopt);
-    EXPECT_EQ(OpenFailureReason(2, UCAN_ERR_HARDWARE, forbidden), std::nullopt) << "the serial adapter";
-    EXPECT_EQ(OpenFailureReason(1, UCAN_ERR_LOAD_LIBRARY, forbidden), std::nullopt) << "no driver to ask";
+    EXPECT_EQ(OpenFailureReason(1, UCAN_ERR_HARDWARE, forbidden, down), "not allowed");
+    EXPECT_EQ(OpenFailureReason(1, UCAN_ERR_HARDWARE, fine, down), std::nullopt);
+    EXPECT_EQ(OpenFailureReason(4, UCAN_ERR_HARDWARE, forbidden, down), "down");
+    EXPECT_EQ(OpenFailureReason(4, UCAN_ERR_HARDWARE, forbidden, fine), std::nullopt);
+    EXPECT_EQ(OpenFailureReason(2, UCAN_ERR_HARDWARE, forbidden, down), std::nullopt) << "the serial adapter";
+    EXPECT_EQ(OpenFailureReason(3, UCAN_ERR_HARDWARE, forbidden, down), std::nullopt) << "the slcan adapter";
+    EXPECT_EQ(OpenFailureReason(1, UCAN_ERR_LOAD_LIBRARY, forbidden, down), std::nullopt) << "no driver to ask";
 }
 
 }  // namespace

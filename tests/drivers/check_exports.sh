@@ -1,14 +1,14 @@
 #!/bin/sh
 # Fails unless the library exports exactly the Ucan entry points of its driver,
-# and nothing else: nineteen for corvane, those and ten more for halvend.
-# Usage: check_exports.sh LIBRARY corvane|halvend
+# and nothing else: nineteen for corvane, slcan and sockcan, those and ten more for halvend.
+# Usage: check_exports.sh LIBRARY corvane|slcan|sockcan|halvend
 set -eu
 expected="UcanDeinitCan UcanDeinitHardware UcanDeinitHwConnectControl UcanGetHardwareInfo
 UcanGetHardwareInfoEx UcanGetStatus UcanGetVersion UcanInitCan UcanInitHardware UcanInitHwConnectControl
 UcanReadCanMsg UcanReadEeprom UcanResetCan UcanSetAcceptance UcanSetBaudrate UcanSetProcessMode
 UcanTriggerProcess UcanWriteCanMsg UcanWriteEeprom"
 case "$2" in
-  corvane) ;;
+  corvane|slcan|sockcan) ;;
   halvend) expected="$expected UcanInitCanEx2 UcanDeinitCanEx UcanGetStatusEx UcanReadCanMsgEx UcanWriteCanMsgEx
 UcanGetHardwareInfoEx2 UcanResetCanEx UcanSetAcceptanceEx UcanSetBaudrateEx UcanSetTxTimeout" ;;
   *) echo "unknown driver $2"; exit 2 ;;

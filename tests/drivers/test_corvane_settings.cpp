@@ -49,22 +49,22 @@ TEST(ParseCorvaneSettings, Cases) {
     };
     for (const auto& c : cases) {
         const CorvaneSettings settings = ParseCorvaneSettings(c.text);
-        EXPECT_EQ(settings.port, c.port) << c.name;
+        EXPECT_EQ(settings.device, c.port) << c.name;
         EXPECT_EQ(settings.bitRate, c.bitRate) << c.name;
     }
 }
 
 TEST(ReadCorvaneSettings, ReadsTheFileOfTheWorkingDirectory) {
     TempWorkDir dir;
-    EXPECT_EQ(ReadCorvaneSettings().port, "COM1") << "no file: defaults";
+    EXPECT_EQ(ReadCorvaneSettings().device, "COM1") << "no file: defaults";
     EXPECT_EQ(ReadCorvaneSettings().bitRate, 19200u);
 
     dir.WriteFile("corvane.ini", "port=/dev/ttyS7\n");
-    EXPECT_EQ(ReadCorvaneSettings().port, "COM1") << "the file name is CORVANE.INI exactly";
+    EXPECT_EQ(ReadCorvaneSettings().device, "COM1") << "the file name is CORVANE.INI exactly";
 
     dir.WriteFile("CORVANE.INI", "[init]\nport=\\\\.\\/dev/ttyUSB3\nbaud=500000\n");
     const CorvaneSettings settings = ReadCorvaneSettings();
-    EXPECT_EQ(settings.port, "/dev/ttyUSB3");
+    EXPECT_EQ(settings.device, "/dev/ttyUSB3");
     EXPECT_EQ(settings.bitRate, 500000u);
 }
 

@@ -1,5 +1,5 @@
-// The virtual bench running on a pseudo-terminal, with CORVANE.INI pointing at it in
-// a scratch folder that is the current directory while the session lasts, as the
+// The virtual bench running on a pseudo-terminal, with CORVANE.INI and SLCAN.INI
+// pointing at it in a scratch folder that is the current directory while the session lasts, as the
 // program's own folder is when it runs, and HALVEND_SERIAL_LINE naming it for the
 // USB driver. Shared by the integration tests and the transfer benchmark.
 #pragma once
@@ -22,7 +22,8 @@ namespace tessaline::testing {
 class BenchSession {
 public:
     // baud: pacing of the adapter's output, 0 for none.
-    explicit BenchSession(unsigned baud = 0) : baud_(baud) {}
+    explicit BenchSession(unsigned baud = 0, bench::LinkProtocol protocol = bench::LinkProtocol::Packets)
+        : baud_(baud), protocol_(protocol) {}
     ~BenchSession() {
         if (runtime_) runtime_->Stop();
         unsetenv(halvend::kSerialLineVariable);
@@ -39,6 +40,7 @@ public:
         description_ = *loaded.bench;
         bench::RuntimeOptions options;
         options.baud = baud_;
+        options.protocol = protocol_;
         runtime_ = std::make_unique<bench::BenchRuntime>(description_, options);
         if (auto error = runtime_->Open()) return error;
         runtime_->Start();
@@ -47,6 +49,8 @@ public:
         if (mkdtemp(folder) == nullptr) return std::string("cannot make a scratch folder");
         folder_ = folder;
         if (!corvane::WriteCorvaneIni(folder_, runtime_->SlavePath())) return std::string("cannot write CORVANE.INI");
+        if (!corvane::WriteAdapterIni(folder_ / "SLCAN.INI", "port", runtime_->SlavePath()))
+            return std::string("cannot write SLCAN.INI");
         setenv(halvend::kSerialLineVariable, runtime_->SlavePath().c_str(), 1);
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_);
@@ -64,6 +68,7 @@ public:
 
 private:
     unsigned baud_;
+    bench::LinkProtocol protocol_;
     bench::BenchDescription description_;
     std::unique_ptr<bench::BenchRuntime> runtime_;
     std::filesystem::path folder_;

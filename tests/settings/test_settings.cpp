@@ -4,8 +4,11 @@
 #include <string>
 
 #include "app/settings/AccessLevel.h"
+#include "app/settings/DeviceChoices.h"
 #include "app/settings/Settings.h"
 #include "corvane_settings.h"
+#include "slcan_settings.h"
+#include "sockcan_settings.h"
 #include "tests/drivers/temp_work_dir.h"
 
 namespace tessaline {
@@ -85,7 +88,7 @@ TEST(SaveSettings, AFailedSaveLeavesTheOldFileWhole) {
     // The target's name taken by a folder: the rename cannot replace it.
     fs::create_directory(dir.path() / "settings" / "CORVANE.INI");
 
-    EXPECT_TRUE(WriteCorvanePort(dir.path() / "settings" / "CORVANE.INI", "/dev/ttyUSB0").has_value());
+    EXPECT_TRUE(WriteAdapterDevice(dir.path() / "settings", kSerialConnection, "/dev/ttyUSB0").has_value());
     EXPECT_EQ(ReadWholeFile(dir.path() / "settings" / "tessaline.ini"), old);
 
     // The folder itself replaced by a file.
@@ -95,25 +98,75 @@ TEST(SaveSettings, AFailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(ReadWholeFile(dir.path() / "settings"), old);
 }
 
-TEST(CorvanePort, RoundTripsAndStaysReadableByTheDriver) {
+TEST(AdapterDevice, CorvanePortRoundTripsAndStaysReadableByTheDriver) {
     testing::TempWorkDir dir;  // also the working folder, where the driver reads CORVANE.INI
     const fs::path ini = dir.path() / "CORVANE.INI";
-    EXPECT_EQ(ReadCorvanePort(ini), std::nullopt);
+    EXPECT_EQ(ReadAdapterDevice(dir.path(), kSerialConnection), std::nullopt);
 
     dir.WriteFile("CORVANE.INI", "[init]\r\nport=\\\\.\\/dev/pts/7\r\nbaud=500000\r\n");
-    ASSERT_EQ(ReadCorvanePort(ini), "/dev/pts/7");
-    ASSERT_EQ(WriteCorvanePort(ini, *ReadCorvanePort(ini)), std::nullopt);
+    ASSERT_EQ(ReadAdapterDevice(dir.path(), kSerialConnection), "/dev/pts/7");
+    ASSERT_EQ(WriteAdapterDevice(dir.path(), kSerialConnection, "/dev/pts/7"), std::nullopt);
     EXPECT_EQ(ReadWholeFile(ini), "[init]\r\nport=/dev/pts/7\r\nbaud=500000\r\n");
-    EXPECT_EQ(corvane::ReadCorvaneSettings().port, "/dev/pts/7");
+    EXPECT_EQ(corvane::ReadCorvaneSettings().device, "/dev/pts/7");
     EXPECT_EQ(corvane::ReadCorvaneSettings().bitRate, 500000u);
 
     fs::remove(ini);
-    ASSERT_EQ(WriteCorvanePort(ini, "/dev/ttyUSB0"), std::nullopt);
+    ASSERT_EQ(WriteAdapterDevice(dir.path(), kSerialConnection, "/dev/ttyUSB0"), std::nullopt);
     EXPECT_EQ(ReadWholeFile(ini), "[init]\nport=/dev/ttyUSB0\n");
-    EXPECT_EQ(corvane::ReadCorvaneSettings().port, "/dev/ttyUSB0");
+    EXPECT_EQ(corvane::ReadCorvaneSettings().device, "/dev/ttyUSB0");
 
     dir.WriteFile("CORVANE.INI", "[init]\nport=\\\\.\\\n");
-    EXPECT_EQ(ReadCorvanePort(ini), std::nullopt) << "a prefix alone names no port";
+    EXPECT_EQ(ReadAdapterDevice(dir.path(), kSerialConnection), std::nullopt) << "a prefix alone names no port";
+}
+
+// Each type's file is its own: what the workbench writes is what that driver reads.
+TEST(AdapterDevice, SlcanPortAndSocketCanInterfaceGoToTheirOwnFiles) {
+    testing::TempWorkDir dir;
+    EXPECT_EQ(slcan::ReadSlcanSettings().device, "/dev/ttyACM0") << "no file";
+    EXPECT_EQ(sockcan::ReadSockcanSettings().device, "can0") << "no file";
+
+    ASSERT_EQ(WriteAdapterDevice(dir.path(), kSlcanConnection, "/dev/ttyUSB1"), std::nullopt);
+    ASSERT_EQ(WriteAdapterDevice(dir.path(), kSocketCanConnection, "vcan0"), std::nullopt);
+    EXPECT_EQ(ReadWholeFile(dir.path() / "SLCAN.INI"), "[init]\nport=/dev/ttyUSB1\n");
+    EXPECT_EQ(ReadWholeFile(dir.path() / "SOCKCAN.INI"), "[init]\ninterface=vcan0\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "CORVANE.INI"));
+    EXPECT_EQ(slcan::ReadSlcanSettings().device, "/dev/ttyUSB1");
+    EXPECT_EQ(sockcan::ReadSockcanSettings().device, "vcan0");
+    EXPECT_EQ(ReadAdapterDevice(dir.path(), kSlcanConnection), "/dev/ttyUSB1");
+    EXPECT_EQ(ReadAdapterDevice(dir.path(), kSocketCanConnection), "vcan0");
+
+    EXPECT_EQ(ReadAdapterDevice(dir.path(), 1), std::nullopt) << "the USB adapter reads no file";
+    EXPECT_TRUE(WriteAdapterDevice(dir.path(), 0, "x").has_value());
+}
+
+// What the Options dialog offers each adapter: serial ports to both serial ones,
+// the CAN interfaces present to SocketCAN, each with what its own file names.
+TEST(AdapterDeviceChoices, EachAdapterGetsItsDevicesAndItsConfiguredOne) {
+    testing::TempWorkDir dir;
+    fs::create_directories(dir.path() / "dev");
+    dir.WriteFile("dev/ttyUSB0", "");
+    dir.WriteFile("dev/ttyACM0", "");
+    for (const char* name : {"can0", "vcan0", "eth0"}) {
+        fs::create_directories(dir.path() / "net" / name);
+        dir.WriteFile(std::string("net/") + name + "/type", std::string(name) == "eth0" ? "1\n" : "280\n");
+    }
+    const std::string ttyUSB0 = (dir.path() / "dev" / "ttyUSB0").string();
+    ASSERT_EQ(WriteAdapterDevice(dir.path(), kSlcanConnection, ttyUSB0), std::nullopt);
+    ASSERT_EQ(WriteAdapterDevice(dir.path(), kSocketCanConnection, "can3"), std::nullopt);
+
+    auto choices = AdapterDeviceChoices(dir.path(), dir.path() / "dev", dir.path() / "net");
+    ASSERT_EQ(choices.size(), 3u);
+    EXPECT_EQ(choices[kSerialConnection].devices, choices[kSlcanConnection].devices);
+    EXPECT_EQ(choices[kSerialConnection].devices.size(), 2u);
+    EXPECT_EQ(choices[kSerialConnection].configured, std::nullopt) << "no CORVANE.INI";
+    EXPECT_EQ(choices[kSlcanConnection].configured, ttyUSB0);
+    EXPECT_EQ(choices[kSocketCanConnection].devices, (std::vector<std::string>{"can0", "vcan0", "can3"}))
+        << "the configured interface stays offered while it is unplugged";
+    EXPECT_EQ(choices[kSocketCanConnection].configured, "can3");
+
+    ASSERT_EQ(WriteAdapterDevice(dir.path(), kSocketCanConnection, "vcan0"), std::nullopt);
+    choices = AdapterDeviceChoices(dir.path(), dir.path() / "dev", dir.path() / "net");
+    EXPECT_EQ(choices[kSocketCanConnection].devices, (std::vector<std::string>{"can0", "vcan0"}));
 }
 
 }  // namespace

@@ -36,10 +36,12 @@ T* Control(const QWidget& dialog, const char* name) {
 struct Window {
     explicit Window(const std::string& password, int level = 0, std::vector<std::string> ports = {},
                     std::optional<std::string> configuredPort = std::nullopt)
+        : Window(password, level, {{kSerialConnection, {std::move(ports), std::move(configuredPort)}}}) {}
+    Window(const std::string& password, int level, const std::map<int, DeviceChoice>& devices, int connectionType = 0)
         : access(password) {
         access.RequestAccessLevel(level);
-        options = std::make_unique<OptionsDialog>(access, settings, dir.path() / "tessaline.ini", ports, configuredPort,
-                                                  &setPassword);
+        settings.connectionType = connectionType;
+        options = std::make_unique<OptionsDialog>(access, settings, dir.path() / "tessaline.ini", devices, &setPassword);
         QObject::connect(&setPassword, &QAction::triggered, [this] { options->SetAccessPassword(passwordDialog); });
     }
     template <typename T>
@@ -190,15 +192,50 @@ private slots:
         QCOMPARE(list->count(), 3);
         QCOMPARE(list->itemText(2), QStringLiteral("/tmp/bench-link"));
         QCOMPARE(list->currentText(), QStringLiteral("/dev/ttyUSB0"));
-        QCOMPARE(listed.options->SelectedPort(), std::optional<std::string>("/dev/ttyUSB0"));
+        QCOMPARE(listed.options->SelectedDevice(kSerialConnection), std::optional<std::string>("/dev/ttyUSB0"));
 
         for (const auto& configured : {std::optional<std::string>("/dev/ttyUSB7"), std::optional<std::string>()}) {
             Window unlisted("QsDzev", 0, ports, configured);
             QCOMPARE(unlisted.Get<QComboBox>("cbSerial")->currentIndex(), -1);
-            QCOMPARE(unlisted.options->SelectedPort(), std::nullopt);
+            QCOMPARE(unlisted.options->SelectedDevice(kSerialConnection), std::nullopt);
             unlisted.Get<QComboBox>("cbSerial")->setCurrentIndex(0);
-            QCOMPARE(unlisted.options->SelectedPort(), std::optional<std::string>("/dev/ttyS0"));
+            QCOMPARE(unlisted.options->SelectedDevice(kSerialConnection), std::optional<std::string>("/dev/ttyS0"));
         }
+    }
+
+    // Each adapter keeps its own device; only the chosen type's list shows, and
+    // choosing another type shows its list instead.
+    void theChosenTypeShowsItsOwnDeviceList() {
+        const std::map<int, DeviceChoice> devices = {
+            {kSerialConnection, {{"/dev/ttyS0", "/dev/ttyUSB0"}, "/dev/ttyS0"}},
+            {kSlcanConnection, {{"/dev/ttyS0", "/dev/ttyUSB0"}, "/dev/ttyUSB0"}},
+            {kSocketCanConnection, {{"can0", "vcan0"}, "vcan0"}},
+        };
+        Window window("QsDzev", 0, devices, kSlcanConnection);
+        QCOMPARE(window.Get<QRadioButton>("rbSlcan")->text(), QStringLiteral("slcan adapter (serial port)"));
+        QCOMPARE(window.Get<QRadioButton>("rbSocketCan")->text(), QStringLiteral("SocketCAN network interface"));
+        QCOMPARE(window.Get<QGroupBox>("gbSlcan")->title(), QStringLiteral("slcan port selection"));
+        QCOMPARE(window.Get<QGroupBox>("gbSocketCan")->title(), QStringLiteral("SocketCAN interface"));
+        QCOMPARE(window.options->SelectedDevice(kSerialConnection), std::optional<std::string>("/dev/ttyS0"));
+        QCOMPARE(window.options->SelectedDevice(kSlcanConnection), std::optional<std::string>("/dev/ttyUSB0"));
+        QCOMPARE(window.options->SelectedDevice(kSocketCanConnection), std::optional<std::string>("vcan0"));
+        QCOMPARE(window.options->SelectedDevice(1), std::nullopt);
+
+        WhileShown(window, [&] {
+            QVERIFY(window.Get<QRadioButton>("rbSlcan")->isChecked());
+            QVERIFY(window.Get<QGroupBox>("gbSlcan")->isVisible());
+            QVERIFY(!window.Get<QGroupBox>("GroupBox1")->isVisible());
+            QVERIFY(!window.Get<QGroupBox>("gbSocketCan")->isVisible());
+
+            ClickOption(window.Get<QRadioButton>("rbSocketCan"));
+            QVERIFY(window.Get<QGroupBox>("gbSocketCan")->isVisible());
+            QVERIFY(!window.Get<QGroupBox>("gbSlcan")->isVisible());
+            window.Get<QComboBox>("cbInterface")->setCurrentIndex(0);
+            QTest::mouseClick(window.Get<QPushButton>("btOK"), Qt::LeftButton);
+        });
+        QCOMPARE(window.settings.connectionType, kSocketCanConnection);
+        QCOMPARE(window.options->SelectedDevice(kSocketCanConnection), std::optional<std::string>("can0"));
+        QCOMPARE(window.options->SelectedDevice(kSlcanConnection), std::optional<std::string>("/dev/ttyUSB0"));
     }
 
     void theServicePasswordSelectsServiceSoOkAloneRaisesTheLevel() {

@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(saved.connectionType, 0);
         QCOMPARE(saved.window.left, 150);
         QCOMPARE(saved.window.top, 150);
-        QCOMPARE(ReadCorvanePort(corvane), std::optional<std::string>(port.string()));
+        QCOMPARE(ReadAdapterDevice(folder.Path(), kSerialConnection), std::optional<std::string>(port.string()));
         if (!portPresent) QCOMPARE(ReadFile(corvane), corvaneText);
         if (portPresent) QVERIFY(ReadFile(corvane).find("baudrate=115200") != std::string::npos);
 

@@ -9,7 +9,7 @@ StoredDefaults ReadStoredDefaults(const std::filesystem::path& folder) {
     const Settings settings = LoadSettings(folder / kSettingsFileName);
     StoredDefaults stored;
     stored.connection = settings.connectionType;
-    stored.port = ReadCorvanePort(folder / kCorvaneFileName).value_or(std::string{});
+    stored.port = ReadAdapterDevice(folder, settings.connectionType).value_or(std::string{});
     stored.level = settings.accessLevel;
     stored.password = settings.storedPassword;
     return stored;

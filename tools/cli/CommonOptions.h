@@ -12,14 +12,15 @@ namespace tessaline::cli {
 
 struct CommonOptions {
     int connection = 0;
-    std::string port;  // empty: the driver's own default
+    std::string port;  // empty: what the driver's settings file names, else its own default
     std::optional<int> level;
     std::optional<std::string> password;
     bool json = false;
 };
 
-// What tessaline.ini and CORVANE.INI in folder give: the connection type, the
-// port, the stored access level and password (each its default when missing).
+// What tessaline.ini and the adapter's settings file in folder give: the
+// connection type, its port or interface, the stored access level and password
+// (each its default when missing).
 struct StoredDefaults {
     int connection = 0;
     std::string port;

@@ -20,21 +20,23 @@ namespace fs = std::filesystem;
 
 constexpr auto kTimerPeriod = std::chrono::milliseconds(100);
 
-// The serial driver reads CORVANE.INI in the current folder when it opens the port.
-// The port of a run goes into a copy of the stored file in a private folder, which
-// is the current folder only while the port opens, so the stored settings stay as
-// they were and relative paths on the command line keep their meaning.
+// The serial, slcan and SocketCAN drivers read their settings file (CORVANE.INI,
+// SLCAN.INI, SOCKCAN.INI) in the current folder when they open their device. The
+// device of a run goes into a copy of the stored file in a private folder, which
+// is the current folder only while the device opens, so the stored settings stay
+// as they were and relative paths on the command line keep their meaning.
 class PortFolder {
 public:
-    explicit PortFolder(const std::string& port) {
+    PortFolder(int connectionType, const std::string& port) {
         char name[] = "/tmp/tessaline-cli-XXXXXX";
         if (mkdtemp(name) == nullptr) return;
         folder_ = name;
-        const fs::path ini = folder_ / kCorvaneFileName;
         std::error_code error;
-        fs::copy_file(LocateSettingsFolder() / kCorvaneFileName, ini, error);
-        if (!port.empty()) WriteCorvanePort(ini, port);
-        previous_ = fs::current_path(error);
+        if (const auto file = AdapterDeviceFileOf(connectionType)) {
+            fs::copy_file(LocateSettingsFolder() / file->fileName, folder_ / file->fileName, error);
+            if (!port.empty()) WriteAdapterDevice(folder_, connectionType, port);
+        }
+    previous_ = fs::current_path(error);
         fs::current_path(folder_, error);
     }
     ~PortFolder() {
@@ -73,7 +75,7 @@ void Session::Tick(std::chrono::milliseconds timeout) {
 int Session::Connect(bool scan) {
     bool connected = false;
     {
-        PortFolder folder(options_.port);
+        PortFolder folder(options_.connection, options_.port);
         connected = bench_.Connect(scan);
     }
     if (!connected) return kNoConnection;

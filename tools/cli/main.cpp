@@ -23,9 +23,9 @@ constexpr const char* kDescription =
 
 constexpr const char* kSettingsHelp =
     "Defaults of --connection, --port, --level and the password come from tessaline.ini\n"
-    "and CORVANE.INI in the settings folder (beside the program when it is writable and\n"
-    "not installed, otherwise $XDG_CONFIG_HOME/tessaline); the command line never\n"
-    "changes them.\n\n";
+    "and the adapter's CORVANE.INI, SLCAN.INI or SOCKCAN.INI in the settings folder\n"
+    "(beside the program when it is writable and not installed, otherwise\n"
+    "$XDG_CONFIG_HOME/tessaline); the command line never changes them.\n\n";
 
 }  // namespace
 
@@ -42,10 +42,15 @@ int main(int argc, char** argv) {
     common.connection = stored.connection;
     common.port = stored.port;
     app.add_option("--connection", common.connection,
-                   "driver: 0 USB-CAN module, 1 direct USB (libhalvend.so), 2 serial (libcorvane.so)")
-        ->check(CLI::Range(0, 2))
+                   "driver: 0 USB-CAN module, 1 direct USB (libhalvend.so), 2 serial (libcorvane.so),\n"
+                   "3 slcan adapter (libslcan.so), 4 SocketCAN (libsockcan.so)")
+        ->check(CLI::Range(0, 4))
         ->capture_default_str();
-    app.add_option("--port", common.port, "serial port of the adapter, e.g. /dev/ttyUSB0")->capture_default_str();
+    CLI::Option* port =
+        app.add_option("--port", common.port,
+                       "serial port of the adapter, e.g. /dev/ttyUSB0, or the CAN interface for 4, e.g. can0 "
+                       "(default: the one its settings file names)")
+            ->capture_default_str();
     app.add_option("--level", common.level, "access level: 0 User, 1 Service, 2 Advanced (needs its --password)")
         ->check(CLI::Range(0, 2));
     app.add_option("--password", common.password, "access password for this run (default: the stored one)");
@@ -116,6 +121,9 @@ int main(int argc, char** argv) {
         const int status = app.exit(error);
         return status == 0 ? kSuccess : kBadArgument;
     }
+    // The stored device belongs to the stored connection type; another type opens
+    // what its own file names.
+    if (port->count() == 0 && common.connection != stored.connection) common.port.clear();
 
     Context context{common, GrantedLevel(common, stored)};
     if (common.level && static_cast<int>(context.level) < *common.level) {

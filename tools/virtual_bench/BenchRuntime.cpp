@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "AdapterPacket.h"
 #include "ControlCommands.h"
 #include "app/tools/FrameMonitorLine.h"
 
@@ -41,6 +40,7 @@ BenchRuntime::BenchRuntime(const BenchDescription& bench, RuntimeOptions options
     : options_(std::move(options)),
       start_(Clock::now()),
       bus_(bench, BenchTime{0}),
+      link_(MakeAdapterLink(options_.protocol)),
       pacer_(options_.baud),
       commandFd_(options_.commandFd) {
     int fds[2];
@@ -87,12 +87,8 @@ void BenchRuntime::Print(const std::string& text) const {
 void BenchRuntime::Emit(const std::vector<CanFrame>& frames) {
     for (const CanFrame& frame : frames) {
         if (options_.verbose) Print(FrameMonitorLine(frame, FrameDirection::Received) + "\n");
-        if (!linkOpen_) continue;
-        std::uint8_t packet[kPacketFromAdapterSize];
-        std::uint8_t wire[ucan::kMaxEncodedPacket];
-        const std::size_t size = ucan::StuffPacket(packet, PacketForDriver(frame, packet), wire);
-        if (output_.size() + size > kMaxBacklogBytes) continue;
-        output_.insert(output_.end(), wire, wire + size);
+        if (!linkOpen_ || output_.size() > kMaxBacklogBytes) continue;
+        link_->Write(frame, output_);
     }
 }
 
@@ -112,7 +108,7 @@ LinePacer::Clock::duration BenchRuntime::PollTimeout(Clock::time_point now) {
 void BenchRuntime::LinkClosed(Clock::time_point now) {
     if (linkOpen_ && options_.verbose) Print("link: the workbench closed the port\n");
     linkOpen_ = false;
-    decoder_.Reset();
+    link_->Reset();
     output_.clear();
     pty_.DiscardQueued();
     retryLinkAt_ = now + kLinkRetry;
@@ -125,16 +121,17 @@ void BenchRuntime::ReadLink(Clock::time_point now) {
         if (errno == EIO) LinkClosed(now);
         return;
     }
-    for (ssize_t i = 0; i < count; ++i) {
-        if (!decoder_.Feed(bytes[i])) continue;
-        const auto frame = FrameFromDriverPacket(decoder_.Packet(), decoder_.Size());
-        decoder_.Consume();
-        if (!frame) continue;
-        if (options_.verbose) Print(FrameMonitorLine(*frame, FrameDirection::Sent) + "\n");
+    if (count <= 0) return;
+    std::vector<CanFrame> frames;
+    std::vector<std::uint8_t> replies;
+    link_->Read(bytes, static_cast<std::size_t>(count), frames, replies);
+    output_.insert(output_.end(), replies.begin(), replies.end());
+    for (const CanFrame& frame : frames) {
+        if (options_.verbose) Print(FrameMonitorLine(frame, FrameDirection::Sent) + "\n");
         std::vector<CanFrame> answers;
         {
             std::lock_guard lock(busLock_);
-            answers = bus_.Deliver(*frame, Now());
+            answers = bus_.Deliver(frame, Now());
         }
         Emit(answers);
     }
@@ -219,7 +216,7 @@ void BenchRuntime::Run(const std::stop_token& stop) {
             } else {
                 if (!linkOpen_) {
                     linkOpen_ = true;
-                    decoder_.Reset();
+                    link_->Reset();
                     if (options_.verbose) Print("link: the workbench opened the port\n");
                 }
                 if (events & POLLIN) ReadLink(now);

@@ -8,21 +8,23 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "AdapterLink.h"
 #include "BenchDescription.h"
 #include "LinePacer.h"
 #include "PseudoTerminal.h"
 #include "VirtualBus.h"
-#include "adapter_codec.h"
 
 namespace tessaline::bench {
 
 struct RuntimeOptions {
+    LinkProtocol protocol = LinkProtocol::Packets;
     unsigned baud = 0;     // 0: unpaced
     bool verbose = false;  // print every frame in the frame monitor's format
     int commandFd = -1;    // line commands, or -1 for none; its end does not stop the bench
@@ -84,7 +86,7 @@ private:
     VirtualBus bus_;  // guarded by busLock_
 
     // Owned by the runtime's thread.
-    ucan::PacketDecoder decoder_;
+    std::unique_ptr<AdapterLink> link_;
     LinePacer pacer_;
     std::vector<std::uint8_t> output_;
     std::string commandText_;

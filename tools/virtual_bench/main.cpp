@@ -1,4 +1,5 @@
-// virtual-bench: a serial adapter with a bus of instruments, on a pseudo-terminal.
+// virtual-bench: a serial adapter with a bus of instruments, on a pseudo-terminal;
+// it speaks adapter packets, or slcan with --protocol slcan.
 // The first line of output is the path of the port to connect to.
 #include <csignal>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "BenchFile.h"
@@ -26,14 +28,17 @@ struct Options {
     std::string link;
     std::string iniDirectory;
     unsigned baud = 0;
+    LinkProtocol protocol = LinkProtocol::Packets;
     bool verbose = false;
 };
 
 constexpr const char* kUsage =
-    "usage: virtual-bench [--bench FILE] [--link PATH] [--write-ini DIR] [--baud N] [--verbose]\n"
+    "usage: virtual-bench [--bench FILE] [--protocol packets|slcan] [--link PATH] [--write-ini DIR] [--baud N]\n"
+    "                     [--verbose]\n"
     "  --bench FILE     devices to simulate (default: benches/default.json beside the program)\n"
+    "  --protocol P     what the adapter speaks: packets (default; serial and USB drivers) or slcan\n"
     "  --link PATH      also make PATH a symbolic link to the port\n"
-    "  --write-ini DIR  write DIR/CORVANE.INI naming the port\n"
+    "  --write-ini DIR  write DIR/CORVANE.INI naming the port, and DIR/SLCAN.INI with --protocol slcan\n"
     "  --baud N         pace the output to N bit/s, 10 bits a byte (default: unpaced)\n"
     "  --verbose        print every frame on the bus\n"
     "Commands on standard input: type help. SIGINT or SIGTERM stops the bench.\n";
@@ -50,6 +55,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
             options.verbose = true;
         } else if (arg == "--bench" && hasValue) {
             options.benchFile = argv[++i];
+        } else if (arg == "--protocol" && hasValue) {
+            if (!ParseLinkProtocol(argv[++i], options.protocol)) {
+                std::cerr << "virtual-bench: --protocol wants packets or slcan\n";
+                return kExitUsage;
+            }
         } else if (arg == "--link" && hasValue) {
             options.link = argv[++i];
         } else if (arg == "--write-ini" && hasValue) {
@@ -89,10 +99,17 @@ void RemoveLink(const std::string& link, const std::string& target) {
     if (std::filesystem::read_symlink(link, error) == target) std::filesystem::remove(link, error);
 }
 
-bool WriteIni(const std::string& directory, const std::string& port) {
-    if (corvane::WriteCorvaneIni(directory, port)) return true;
-    std::cerr << "virtual-bench: cannot write " << (std::filesystem::path(directory) / "CORVANE.INI").string() << "\n";
-    return false;
+bool WriteIni(const std::string& directory, const std::string& port, LinkProtocol protocol) {
+    std::vector<const char*> files = {"CORVANE.INI"};
+    if (protocol == LinkProtocol::Slcan) files.insert(files.begin(), "SLCAN.INI");
+    // CORVANE.INI last: scripts wait for it.
+    for (const char* file : files) {
+        const auto path = std::filesystem::path(directory) / file;
+        if (corvane::WriteAdapterIni(path, "port", port)) continue;
+        std::cerr << "virtual-bench: cannot write " << path.string() << "\n";
+        return false;
+    }
+    return true;
 }
 
 void PrintOut(const std::string& text) {
@@ -116,6 +133,7 @@ int Run(const Options& options) {
     std::signal(SIGPIPE, SIG_IGN);  // a reader of our output may go away; the bench goes on
 
     RuntimeOptions runtimeOptions;
+    runtimeOptions.protocol = options.protocol;
     runtimeOptions.baud = options.baud;
     runtimeOptions.verbose = options.verbose;
     runtimeOptions.commandFd = STDIN_FILENO;
@@ -129,7 +147,7 @@ int Run(const Options& options) {
     // The link and the INI file are in place by the time a script reads the port's line.
     const std::string port = runtime.SlavePath();
     if (!options.link.empty() && !MakeLink(options.link, port)) return EXIT_FAILURE;
-    if (!options.iniDirectory.empty() && !WriteIni(options.iniDirectory, port)) {
+    if (!options.iniDirectory.empty() && !WriteIni(options.iniDirectory, port, options.protocol)) {
         if (!options.link.empty()) RemoveLink(options.link, port);
         return EXIT_FAILURE;
     }
