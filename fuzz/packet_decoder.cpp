@@ -5,18 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FrameChecks.h"
 #include "adapter_codec.h"
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzz::Check;
 
 void CheckFrame(const CanFrame& frame) {
-    Check(frame.Dlc <= 8);
-    Check((frame.FrameFormat & ~(UCAN_FORMAT_EXTENDED | UCAN_FORMAT_REMOTE)) == 0);
-    Check((frame.FrameFormat & UCAN_FORMAT_EXTENDED) != 0);
+    fuzz::CheckFrameShape(frame);
     Check((frame.Id >> 27) == 3);
 }
 

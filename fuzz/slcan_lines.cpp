@@ -6,18 +6,15 @@
 #include <cstring>
 #include <string_view>
 
+#include "FrameChecks.h"
 #include "slcan_codec.h"
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzz::Check;
 
 void CheckFrame(const CanFrame& frame) {
-    Check(frame.Dlc <= 8);
-    Check((frame.FrameFormat & ~(UCAN_FORMAT_EXTENDED | UCAN_FORMAT_REMOTE)) == 0);
-    Check((frame.FrameFormat & UCAN_FORMAT_EXTENDED) != 0);
+    fuzz::CheckFrameShape(frame);
     Check(frame.Id <= 0x1FFFFFFFu);
 
     std::uint8_t line[slcan::kMaxEncodedFrame];

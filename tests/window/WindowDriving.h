@@ -4,11 +4,15 @@
 #pragma once
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -71,6 +75,30 @@ inline void DoubleClick(QTreeWidget* tree, QTreeWidgetItem* node) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
 }
+
+// A 20 ms timer on the GUI thread that measures the longest gap between its turns:
+// a window that blocks its event loop shows up as a long gap. each runs on every turn.
+class LoopGapProbe {
+public:
+    explicit LoopGapProbe(std::function<void()> each = {}) {
+        clock_.start();
+        QObject::connect(&timer_, &QTimer::timeout, [this, each = std::move(each)] {
+            longestGap_ = std::max(longestGap_, clock_.elapsed() - last_);
+            last_ = clock_.elapsed();
+            if (each) each();
+        });
+        timer_.start(20);
+    }
+    void Stop() { timer_.stop(); }
+    qint64 Elapsed() const { return clock_.elapsed(); }
+    qint64 LongestGap() const { return longestGap_; }
+
+private:
+    QElapsedTimer clock_;
+    QTimer timer_;
+    qint64 last_ = 0;
+    qint64 longestGap_ = 0;
+};
 
 struct EventRow {
     QString source;

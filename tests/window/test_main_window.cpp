@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QWheelEvent>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -483,19 +482,11 @@ private slots:
         list->item(0)->setSelected(true);
         Child<QPushButton>(*ScanWindowOf(*window), "btLoad")->click();
 
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0;
-        qint64 longestGap = 0;
-        QTimer probe;
-        connect(&probe, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
-        probe.start(20);
-        QTRY_VERIFY_WITH_TIMEOUT(clock.elapsed() > 2000, 5000);
+        LoopGapProbe probe;
+        QTRY_VERIFY_WITH_TIMEOUT(probe.Elapsed() > 2000, 5000);
         QCOMPARE(window->Bench().CurrentPhase(), Phase::Loading);
-        QVERIFY2(longestGap < 120, qPrintable(QStringLiteral("the test's timer waited %1 ms").arg(longestGap)));
+        QVERIFY2(probe.LongestGap() < 120,
+                 qPrintable(QStringLiteral("the test's timer waited %1 ms").arg(probe.LongestGap())));
     }
 };
 

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +40,7 @@ using testing::WhenModal;
 using testing::window::Action;
 using testing::window::Child;
 using testing::window::DoubleClick;
+using testing::window::LoopGapProbe;
 using testing::window::kScanMs;
 using testing::window::ReadFile;
 using testing::window::Tree;
@@ -235,22 +235,15 @@ private slots:
         } counter;
         panel->installEventFilter(&counter);
         std::set<QString> texts;
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0;
-        qint64 longestGap = 0;
-        QTimer probe;
-        connect(&probe, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, clock.elapsed() - last);
-            last = clock.elapsed();
+        LoopGapProbe probe([&] {
             if (!panel->text().isEmpty()) texts.insert(panel->text());
         });
-        probe.start(20);
         auto save = ChooseFile(QStringLiteral("Save getted data to file"), {});
         Action(*window_, "Getdatafile1")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(save->Seen(), 1, kScanMs);
-        probe.stop();
-        QVERIFY2(longestGap < 120, qPrintable(QStringLiteral("the test's timer waited %1 ms").arg(longestGap)));
+        probe.Stop();
+        QVERIFY2(probe.LongestGap() < 120,
+                 qPrintable(QStringLiteral("the test's timer waited %1 ms").arg(probe.LongestGap())));
         QVERIFY2(texts.size() >= 5, qPrintable(QString::number(texts.size())));
         QVERIFY(counter.paints >= 5);
         QVERIFY(HasEvent(*window_, QStringLiteral("LOADTEST:33 File getted")));
