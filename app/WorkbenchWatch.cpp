@@ -71,6 +71,8 @@ void Workbench::DeleteWatch(int row) {
         const auto at = g.rows.begin() + (row - 1);
         removed = std::move(*at);
         g.rows.erase(at);
+        // Samples waiting for the chart are the removed row's values.
+        if (row == 1) g.samples.clear();
         firstRemoved = row == 1 && !g.rows.empty();
     });
     if (!removed) return;
@@ -83,6 +85,8 @@ void Workbench::MoveToTop(int row) {
     const bool moved = watch_.Locked([&](WatchList::Guarded& g) {
         if (row <= 1 || static_cast<std::size_t>(row) > g.rows.size()) return false;
         std::swap(g.rows[0], g.rows[static_cast<std::size_t>(row - 1)]);
+        // Samples waiting for the chart belong to the row that leaves the top.
+        g.samples.clear();
         return true;
     });
     if (!moved) return;

@@ -61,9 +61,13 @@ public:
         return Locked([](const Guarded& g) { return g.rows.size(); });
     }
 
-    // Empties the list; returns the rows it held, in order.
+    // Empties the list, dropping the samples of row 1 with it; returns the rows it
+    // held, in order.
     std::vector<WatchRow> TakeAll() {
-        return Locked([](Guarded& g) { return std::exchange(g.rows, {}); });
+        return Locked([](Guarded& g) {
+            g.samples.clear();
+            return std::exchange(g.rows, {});
+        });
     }
 
     bool Wants(const CanFrame& frame) const override {

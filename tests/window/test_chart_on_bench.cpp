@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QTest>
 #include <memory>
+#include <string>
 
 #include "BenchSession.h"
 #include "app/Workbench.h"
@@ -73,6 +74,53 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(plot->Series()->dataCount() >= before + 3, kStreamMs);
         const double amperes = plot->Series()->data()->at(plot->Series()->dataCount() - 1)->value;
         QVERIFY2(amperes >= -5 && amperes <= 25, qPrintable(QString::number(amperes)));
+
+        window->close();
+        bench.Disconnect();
+        user.BeginShutdown();
+    }
+
+    // Values row 1 had while the chart was hidden belong to that register: once
+    // another row is moved to the top they must not be drawn under its title.
+    void samplesWaitingForAHiddenChartGoWithTheirRow() {
+        testing::BenchSession session;
+        const auto error = session.Start(std::string(BENCH_DIR) + "/default.json");
+        QVERIFY2(!error, error ? error->c_str() : "");
+        GuiUserPort user;
+        Workbench bench(user, ProgramDirectory());
+        QAction showChart;
+        std::unique_ptr<ChartWindow> window(ChartWindow::Attach(bench, &showChart, nullptr));
+        bench.SetConnectionType(2);
+
+        QVERIFY(bench.Connect());
+        QTRY_VERIFY_WITH_TIMEOUT((bench.Tick(), bench.CurrentPhase() == Phase::Choosing), kScanMs);
+        bench.Load({5});
+        QTRY_VERIFY_WITH_TIMEOUT((bench.Tick(), bench.CurrentPhase() == Phase::Hidden), kScanMs);
+        bench.ShowWatch(true);
+        QVERIFY(bench.AddWatchItem(kWatchInsert, Item(bench, 5, 8)));
+        QVERIFY(bench.AddWatchItem(kWatchInsert, Item(bench, 5, 11)));
+        // Several speed values arrive and wait for the hidden chart.
+        int speedTimes = 0;
+        std::string lastTime;
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     const auto& rows = bench.WatchRows();
+                                     if (!rows.empty() && rows[0].time != lastTime) {
+                                         lastTime = rows[0].time;
+                                         ++speedTimes;
+                                     }
+                                     return speedTimes >= 4;
+                                 }()),
+                                 kStreamMs);
+
+        bench.MoveToTop(2);
+        showChart.trigger();
+        ChartPlot* plot = window->Plot();
+        QCOMPARE(plot->TitleText(), QStringLiteral("PUMP    :5->Motor->Motor current"));
+        QTRY_VERIFY_WITH_TIMEOUT(plot->Series()->dataCount() >= 3, kStreamMs);
+        for (int i = 0; i < plot->Series()->dataCount(); ++i) {
+            const double amperes = plot->Series()->data()->at(i)->value;
+            QVERIFY2(amperes >= -5 && amperes <= 25, qPrintable(QString::number(amperes)));
+        }
 
         window->close();
         bench.Disconnect();
