@@ -9,7 +9,7 @@
 
 namespace tessaline::testing {
 
-struct ItemSpec {
+struct ItemFields {
     std::uint8_t deviceId = 12;
     std::string deviceName = "Pump    ";
     std::string name = "Register";
@@ -23,7 +23,7 @@ struct ItemSpec {
     TaggedValue value = std::int64_t{0};
 };
 
-inline std::unique_ptr<MenuItemType> MakeItem(const ItemSpec& fields) {
+inline std::unique_ptr<MenuItemType> MakeItem(const ItemFields& fields) {
     auto item = std::make_unique<MenuItemType>();
     item->deviceId = fields.deviceId;
     item->deviceName = fields.deviceName;

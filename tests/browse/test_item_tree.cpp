@@ -9,7 +9,7 @@
 namespace tessaline {
 namespace {
 
-using testing::ItemSpec;
+using testing::ItemFields;
 using testing::MakeItem;
 
 // The tree as indented lines, in walk order.

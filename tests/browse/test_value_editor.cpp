@@ -10,7 +10,7 @@
 namespace tessaline {
 namespace {
 
-using testing::ItemSpec;
+using testing::ItemFields;
 using testing::MakeItem;
 using Outcome = EditorEntry::Outcome;
 
@@ -42,7 +42,7 @@ TEST(SetupEditor, OffersWhatTheLevelMayWrite) {
 
 TEST(SteppedValue, OneRawUnitWithinTheLimits) {
     const struct {
-        ItemSpec fields;
+        ItemFields fields;
         int delta;
         std::string shown;
     } cases[] = {
@@ -79,7 +79,7 @@ TEST(WheelSteps, ANotchMakesOneStepAndTheRestWaits) {
 
 TEST(EntryFromEditor, TypedNumbersAreScaledLimitedAndWrittenWhenNew) {
     const struct {
-        ItemSpec fields;
+        ItemFields fields;
         std::string text;
         bool program;
         Outcome outcome;

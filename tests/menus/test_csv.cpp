@@ -22,7 +22,7 @@ namespace {
 
 const std::string kHeaderLine = std::string(kCsvColumnHeader) + "\r\n";
 
-struct ItemSpec {
+struct ItemFields {
     std::uint8_t reg;
     std::uint8_t menuByte;
     DataType type;
@@ -31,7 +31,7 @@ struct ItemSpec {
     std::string printFormat;
 };
 
-std::unique_ptr<MenuItemType> MakeItem(const ItemSpec& fields) {
+std::unique_ptr<MenuItemType> MakeItem(const ItemFields& fields) {
     auto item = std::make_unique<MenuItemType>();
     item->deviceId = 5;
     item->deviceName = "PUMP    ";
@@ -71,7 +71,7 @@ std::int64_t I(std::int64_t v) { return v; }
 TEST(Csv, RowsRoundTrip) {
     struct Case {
         const char* what;
-        ItemSpec fields;
+        ItemFields fields;
         std::string row;
         TaggedValue loadedValue;
         std::uint8_t loadedRights;

@@ -13,13 +13,13 @@ namespace {
 
 using tessaline::DataType;
 using tessaline::TaggedValue;
-using tessaline::testing::ItemSpec;
+using tessaline::testing::ItemFields;
 using tessaline::testing::MakeItem;
 
 TEST(RegisterValues, TextsAreReadInTheFormTheWorkbenchShows) {
     const struct {
         const char* what;
-        ItemSpec fields;
+        ItemFields fields;
         const char* text;
         int code;
         TaggedValue raw;
