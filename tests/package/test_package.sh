@@ -64,7 +64,7 @@ ldd "$private/pimbrel" | grep -q "libfarrowmede.so => $private/libfarrowmede.so"
   fail "pimbrel does not find the libfarrowmede.so beside it"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libftdi1; do
+for package in libqt6widgets6 libftdi1 libqcustomplot2.1-qt6; do
   [[ "$depends" == *"$package"* ]] || fail "Depends lacks $package: $depends"
 done
 
