@@ -28,6 +28,36 @@ MenuItemType& Item(Workbench& bench, std::uint8_t device, std::uint8_t reg) {
     qFatal("no register %d of device %d", reg, device);
 }
 
+// The default bench with the pump loaded, the watch view showing its speed (row 1)
+// and its current (row 2), and a hidden chart window.
+struct PumpOnChart {
+    testing::BenchSession session;
+    GuiUserPort user;
+    Workbench bench{user, ProgramDirectory()};
+    QAction showChart;
+    std::unique_ptr<ChartWindow> window{ChartWindow::Attach(bench, &showChart, nullptr)};
+
+    void Open() {
+        const auto error = session.Start(std::string(BENCH_DIR) + "/default.json");
+        QVERIFY2(!error, error ? error->c_str() : "");
+        bench.SetConnectionType(2);
+        QVERIFY(bench.Connect());
+        QTRY_VERIFY_WITH_TIMEOUT((bench.Tick(), bench.CurrentPhase() == Phase::Choosing), kScanMs);
+        bench.Load({5});
+        QTRY_VERIFY_WITH_TIMEOUT((bench.Tick(), bench.CurrentPhase() == Phase::Hidden), kScanMs);
+        bench.ShowWatch(true);
+        QVERIFY(bench.AddWatchItem(kWatchInsert, Item(bench, 5, 8)));
+        QVERIFY(bench.AddWatchItem(kWatchInsert, Item(bench, 5, 11)));
+    }
+
+    ~PumpOnChart() {
+        window->close();
+        bench.Disconnect();
+        // Lets the watch worker's last GUI calls return before the workbench joins it.
+        user.BeginShutdown();
+    }
+};
+
 }  // namespace
 
 class ChartOnBenchTest : public QObject {
@@ -37,24 +67,13 @@ private slots:
     void initTestCase() { FixNumberFormat(); }
 
     void rowOneStreamsIntoTheChartAndSelectedToChartSwitchesIt() {
-        testing::BenchSession session;
-        const auto error = session.Start(std::string(BENCH_DIR) + "/default.json");
-        QVERIFY2(!error, error ? error->c_str() : "");
-        GuiUserPort user;
-        Workbench bench(user, ProgramDirectory());
-        QAction showChart;
-        std::unique_ptr<ChartWindow> window(ChartWindow::Attach(bench, &showChart, nullptr));
-        bench.SetConnectionType(2);
+        PumpOnChart rig;
+        rig.Open();
+        if (QTest::currentTestFailed()) return;
+        Workbench& bench = rig.bench;
+        ChartWindow* window = rig.window.get();
 
-        QVERIFY(bench.Connect());
-        QTRY_VERIFY_WITH_TIMEOUT((bench.Tick(), bench.CurrentPhase() == Phase::Choosing), kScanMs);
-        bench.Load({5});
-        QTRY_VERIFY_WITH_TIMEOUT((bench.Tick(), bench.CurrentPhase() == Phase::Hidden), kScanMs);
-        bench.ShowWatch(true);
-        QVERIFY(bench.AddWatchItem(kWatchInsert, Item(bench, 5, 8)));
-        QVERIFY(bench.AddWatchItem(kWatchInsert, Item(bench, 5, 11)));
-
-        showChart.trigger();
+        rig.showChart.trigger();
         QVERIFY(window->isVisible());
         ChartPlot* plot = window->Plot();
         QCOMPARE(plot->TitleText(), QStringLiteral("PUMP    :5->Motor speed"));
@@ -74,31 +93,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(plot->Series()->dataCount() >= before + 3, kStreamMs);
         const double amperes = plot->Series()->data()->at(plot->Series()->dataCount() - 1)->value;
         QVERIFY2(amperes >= -5 && amperes <= 25, qPrintable(QString::number(amperes)));
-
-        window->close();
-        bench.Disconnect();
-        user.BeginShutdown();
     }
 
     // Values row 1 had while the chart was hidden belong to that register: once
     // another row is moved to the top they must not be drawn under its title.
     void samplesWaitingForAHiddenChartGoWithTheirRow() {
-        testing::BenchSession session;
-        const auto error = session.Start(std::string(BENCH_DIR) + "/default.json");
-        QVERIFY2(!error, error ? error->c_str() : "");
-        GuiUserPort user;
-        Workbench bench(user, ProgramDirectory());
-        QAction showChart;
-        std::unique_ptr<ChartWindow> window(ChartWindow::Attach(bench, &showChart, nullptr));
-        bench.SetConnectionType(2);
-
-        QVERIFY(bench.Connect());
-        QTRY_VERIFY_WITH_TIMEOUT((bench.Tick(), bench.CurrentPhase() == Phase::Choosing), kScanMs);
-        bench.Load({5});
-        QTRY_VERIFY_WITH_TIMEOUT((bench.Tick(), bench.CurrentPhase() == Phase::Hidden), kScanMs);
-        bench.ShowWatch(true);
-        QVERIFY(bench.AddWatchItem(kWatchInsert, Item(bench, 5, 8)));
-        QVERIFY(bench.AddWatchItem(kWatchInsert, Item(bench, 5, 11)));
+        PumpOnChart rig;
+        rig.Open();
+        if (QTest::currentTestFailed()) return;
+        Workbench& bench = rig.bench;
+        ChartWindow* window = rig.window.get();
         // Several speed values arrive and wait for the hidden chart.
         int speedTimes = 0;
         std::string lastTime;
@@ -113,7 +117,7 @@ private slots:
                                  kStreamMs);
 
         bench.MoveToTop(2);
-        showChart.trigger();
+        rig.showChart.trigger();
         ChartPlot* plot = window->Plot();
         QCOMPARE(plot->TitleText(), QStringLiteral("PUMP    :5->Motor->Motor current"));
         QTRY_VERIFY_WITH_TIMEOUT(plot->Series()->dataCount() >= 3, kStreamMs);
@@ -121,10 +125,6 @@ private slots:
             const double amperes = plot->Series()->data()->at(i)->value;
             QVERIFY2(amperes >= -5 && amperes <= 25, qPrintable(QString::number(amperes)));
         }
-
-        window->close();
-        bench.Disconnect();
-        user.BeginShutdown();
     }
 };
 
