@@ -157,7 +157,10 @@ public:
     void ChartSetup();
     // Adds a listener called on this thread after each update of the rows, the edit
     // text, the bus load or the chart, so that the windows showing them redraw at once.
-    void OnMonitorUpdate(std::function<void()> listener) { monitorListeners_.push_back(std::move(listener)); }
+    // A listener that goes before the workbench removes itself with the returned id.
+    using ListenerId = std::uint64_t;
+    ListenerId OnMonitorUpdate(std::function<void()> listener);
+    void RemoveMonitorListener(ListenerId id);
     // The "Errors" menu.
     void TurnOnErrorReports();
     void ShowActiveErrors();
@@ -231,7 +234,8 @@ private:
     BusLoadMeter busLoad_;
     ChartModel chart_;
     Clock::TimePoint watchStart_{};
-    std::vector<std::function<void()>> monitorListeners_;
+    std::vector<std::pair<ListenerId, std::function<void()>>> monitorListeners_;
+    ListenerId nextListenerId_ = 0;
     // Device error reports the worker handed over, for Tick: a window's timer and a
     // tool's loop both run it on the thread that owns the device and error tables,
     // whatever their user port does with RunOnGuiThread.

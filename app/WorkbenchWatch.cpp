@@ -126,8 +126,17 @@ void Workbench::RedrawWatchRows() {
     NotifyMonitorListeners();
 }
 
+Workbench::ListenerId Workbench::OnMonitorUpdate(std::function<void()> listener) {
+    monitorListeners_.emplace_back(++nextListenerId_, std::move(listener));
+    return nextListenerId_;
+}
+
+void Workbench::RemoveMonitorListener(ListenerId id) {
+    std::erase_if(monitorListeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
 void Workbench::NotifyMonitorListeners() {
-    for (const auto& listener : monitorListeners_) listener();
+    for (const auto& [id, listener] : monitorListeners_) listener();
 }
 
 bool Workbench::StartLog(const std::string& path) {

@@ -57,10 +57,10 @@ WatchControls::WatchControls(Workbench& bench, MainMenu& menu, InfoGrid* grid, D
     connect(menu_.deleteWatch, &QAction::triggered, this, &WatchControls::DeleteSelected);
     connect(menu_.logToFile, &QAction::triggered, this, &WatchControls::ToggleLog);
 
-    bench_.OnMonitorUpdate([this] { ShowUpdate(); });
+    monitorListener_ = bench_.OnMonitorUpdate([this] { ShowUpdate(); });
 }
 
-WatchControls::~WatchControls() { bench_.OnMonitorUpdate(nullptr); }
+WatchControls::~WatchControls() { bench_.RemoveMonitorListener(monitorListener_); }
 
 bool WatchControls::Shown() const { return menu_.showWatch->isChecked(); }
 

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <functional>
 
+#include "app/Workbench.h"
+
 class QMenu;
 class QAction;
 class QWidget;
@@ -15,7 +17,6 @@ namespace tessaline {
 class DeviceTree;
 class InfoGrid;
 class MainStatusBar;
-class Workbench;
 struct MainMenu;
 
 class WatchControls : public QObject {
@@ -54,6 +55,7 @@ private:
     void FillRows();
 
     Workbench& bench_;
+    Workbench::ListenerId monitorListener_ = 0;
     MainMenu& menu_;
     InfoGrid* grid_;
     DeviceTree* tree_;

@@ -83,6 +83,23 @@ protected:
     Workbench workbench{user, ProgramDirectory()};
 };
 
+// A window that goes before the workbench takes its listener away with it.
+TEST(WorkbenchMonitorListeners, ARemovedListenerIsNoLongerCalled) {
+    RecordingUserPort user;
+    Workbench workbench(user, ProgramDirectory());
+    int first = 0;
+    int second = 0;
+    const auto firstId = workbench.OnMonitorUpdate([&] { ++first; });
+    workbench.OnMonitorUpdate([&] { ++second; });
+    workbench.ShowWatch(true);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    workbench.RemoveMonitorListener(firstId);
+    workbench.ShowWatch(false);
+    EXPECT_EQ(first, 1);
+    EXPECT_GT(second, 1);
+}
+
 TEST_F(WorkbenchOnBench, ConnectScansLoadsReadsAndDisconnectKeepsTheTree) {
     ConnectAndLoadAll();
     // The devices' own error rows (the valve starts with one) come from their addresses.
