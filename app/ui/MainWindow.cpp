@@ -394,13 +394,11 @@ void MainWindow::RefreshGrid() {
 
 void MainWindow::UpdateWatchMenu() { watch_->UpdateMenu(); }
 
+// The current item's value as the watch worker last handed it over; the editor
+// drops it while the user types.
 void MainWindow::ShowArrivedValue() {
-    // Until the watch worker hands values over, the box follows the item's value
-    // as the read path stores it.
-    MenuItemType* item = editor_->Item();
-    if (item == nullptr || !editor_->LiveEdit() || bench_.CurrentPhase() != Workbench::Phase::Hidden) return;
-    if (!item->ValueKnown()) return;
-    editor_->ShowArrivedValue(Text(ValueText(*item, item->Value())));
+    const auto text = bench_.TakeEditText();
+    if (text && editor_->Item() != nullptr) editor_->ShowArrivedValue(Text(*text));
 }
 
 void MainWindow::SaveCsvFile() {
