@@ -246,8 +246,8 @@ class UcanBus(can.BusABC):
             self._driver.UcanGetStatus(self._handle, ctypes.byref(status))
             if status.CanStatus & _RECEIVE_OVERRUN:
                 self.receive_overruns += 1
-                LOG.warning("%s: received frames were lost, the driver's receive queue was full "
-                            "(%d times so far)", self.channel_info, self.receive_overruns)
+                LOG.warning("%s: received frames were lost: the driver's receive queue was full "
+                            "(overrun report %d)", self.channel_info, self.receive_overruns)
             return status.CanStatus
 
     @property

@@ -1,9 +1,13 @@
 """UcanBus, the python-can interface, on the virtual bench through the serial and slcan drivers."""
 
+import fcntl
 import os
+import struct
 import tempfile
+import termios
 import threading
 import time
+import tty
 
 import can
 import pytest
@@ -168,3 +172,33 @@ def test_notifier_and_loggers_record_what_arrives(connection, packet_bench, slca
     for log in logs:
         with can.LogReader(str(log)) as reader:
             assert [fields(message) for message in reader] == [fields(message) for message in received]
+
+
+def test_frames_lost_to_a_full_driver_queue_are_counted(caplog):
+    # An slcan adapter on a pseudo-terminal that sends far more frames than the
+    # driver's queue holds while nobody reads.
+    adapter, line = os.openpty()
+    tty.setraw(adapter)
+    try:
+        with UcanBus(f"3:{os.ttyname(line)}", library_dir=BUILD_BIN) as bus:
+            sent = 2000
+            lines = memoryview(b"".join(b"T%08X4%08X\r" % (0x100, number) for number in range(sent)))
+            while lines:
+                lines = lines[os.write(adapter, lines):]
+            # Nothing wakes a waiter when the driver has taken all input: the
+            # terminal's count of unread bytes is looked at until it is 0.
+            deadline = time.monotonic() + 10
+            while _unread_bytes(line) and time.monotonic() < deadline:
+                time.sleep(0.01)
+            received = 0
+            while bus.recv(timeout=0.5) is not None:
+                received += 1
+            assert received < sent and bus.receive_overruns >= 1
+            assert "receive queue was full" in caplog.text
+    finally:
+        os.close(adapter)
+        os.close(line)
+
+
+def _unread_bytes(line):
+    return struct.unpack("i", fcntl.ioctl(line, termios.FIONREAD, b"\0\0\0\0"))[0]
