@@ -27,7 +27,7 @@ def installed(tmp_path_factory):
     shutil.copytree(SOURCE, source, ignore=shutil.ignore_patterns("build", "*.egg-info", "__pycache__"))
     prefix = scratch / "prefix"
     subprocess.run([sys.executable, "-m", "pip", "install", "--quiet", "--no-index", "--no-build-isolation",
-                    "--disable-pip-version-check",
+                    "--disable-pip-version-check", "--no-cache-dir",
                     "--prefix", str(prefix), str(source)], check=True, timeout=120, cwd=scratch)
     [canbus] = glob.glob(str(prefix / "**" / "tessaline" / "canbus.py"), recursive=True)
     return os.path.dirname(os.path.dirname(canbus))
