@@ -16,14 +16,6 @@ TaggedValue AsRegisterValue(const MenuItemType& item, const TaggedValue& number)
     return ToReal(number);
 }
 
-bool SameNumber(const TaggedValue& a, const TaggedValue& b) {
-    if (!IsNumber(a) || !IsNumber(b)) return false;
-    const auto* ia = std::get_if<std::int64_t>(&a);
-    const auto* ib = std::get_if<std::int64_t>(&b);
-    if (ia != nullptr && ib != nullptr) return *ia == *ib;
-    return ToReal(a) == ToReal(b);
-}
-
 }  // namespace
 
 EditorLayout SetupEditor(DisplayKind kind, std::uint8_t rights, AccessLevel level) {
@@ -73,7 +65,7 @@ EditorEntry EntryFromEditor(const MenuItemType& item, std::string_view text, boo
             const auto typed = ValueFromText(item, text);
             if (!typed) return {Outcome::NotANumber, {}};
             const TaggedValue value = AsRegisterValue(item, Clamp(item, *typed));
-            if (program || !SameNumber(value, item.Value())) return {Outcome::Write, value};
+            if (program || CompareNumbers(value, item.Value()) != 0) return {Outcome::Write, value};
             return {Outcome::Unchanged, {}};
         }
         case DisplayKind::Enumeration:

@@ -87,6 +87,24 @@ TEST(Clamp, LimitsThatAreNoNumbersDoNotLimit) {
     EXPECT_EQ(Clamp(item, 5.0), TaggedValue{std::int64_t{3}});
 }
 
+TEST(ValueConvert, CompareNumbersExactlyForIntegersAndNotAtAllForOthers) {
+    using std::partial_ordering;
+    const struct {
+        TaggedValue a;
+        TaggedValue b;
+        partial_ordering order;
+    } cases[] = {
+        // Beyond 2^53 two integers still differ; as reals they would be equal.
+        {std::int64_t{9007199254740993}, std::int64_t{9007199254740992}, partial_ordering::greater},
+        {std::int64_t{2}, 2.0, partial_ordering::equivalent},
+        {1.5, std::int64_t{2}, partial_ordering::less},
+        {std::nan(""), 1.0, partial_ordering::unordered},
+        {std::string("1"), std::int64_t{1}, partial_ordering::unordered},
+        {TaggedValue{}, std::int64_t{0}, partial_ordering::unordered},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CompareNumbers(c.a, c.b), c.order) << ToText(c.a) << " / " << ToText(c.b);
+}
+
 TEST(ValueConvert, IntegersRoundHalvesToEven) {
     const struct {
         TaggedValue value;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "app/menus/PrintFormat.h"
 #include "app/menus/ValueConvert.h"
 #include "farrowmede.h"
 
@@ -38,18 +39,10 @@ TypeRange RangeOf(DataType type) {
     }
 }
 
-// a < b by numeric value; two integers compare exactly.
-bool Less(const TaggedValue& a, const TaggedValue& b) {
-    const auto* ia = std::get_if<std::int64_t>(&a);
-    const auto* ib = std::get_if<std::int64_t>(&b);
-    if (ia != nullptr && ib != nullptr) return *ia < *ib;
-    return tessaline::ToReal(a) < tessaline::ToReal(b);
-}
-
 int LimitCode(const MenuItemType& item, const TaggedValue& value) {
     if (item.type == DataType::Str8) return FM_OK;  // a text has no limits
-    if (tessaline::IsNumber(item.maxValue) && Less(item.maxValue, value)) return FM_ABOVE_UPPER_LIMIT;
-    if (tessaline::IsNumber(item.minValue) && Less(value, item.minValue)) return FM_BELOW_BOTTOM_LIMIT;
+    if (tessaline::CompareNumbers(item.maxValue, value) < 0) return FM_ABOVE_UPPER_LIMIT;
+    if (tessaline::CompareNumbers(value, item.minValue) < 0) return FM_BELOW_BOTTOM_LIMIT;
     if (tessaline::IsIntegerType(item.type)) {
         const TypeRange range = RangeOf(item.type);
         const std::int64_t integer = std::get<std::int64_t>(value);
@@ -73,15 +66,9 @@ WriteCheck Checked(const MenuItemType& item, std::optional<TaggedValue> value) {
 }
 
 std::optional<TaggedValue> EnumerationIndex(const MenuItemType& item, std::string_view name) {
-    if (name.empty()) return std::nullopt;
-    for (std::size_t index = 0; index < item.enumNames.size(); ++index) {
-        if (item.enumNames[index] == name) return TaggedValue{static_cast<std::int64_t>(index)};
-    }
-    return std::nullopt;
-}
-
-bool ShownInHex(const MenuItemType& item) {
-    return item.displayKind == DisplayKind::Integer && !item.formatPrefix.empty() && item.formatPrefix.back() == 'x';
+    const auto index = tessaline::EnumerationIndexOf(item, name);
+    if (!index) return std::nullopt;
+    return TaggedValue{static_cast<std::int64_t>(*index)};
 }
 
 // A number times the scale as a raw integer; nullopt beyond what any register holds.
@@ -104,7 +91,7 @@ std::optional<TaggedValue> RawFromText(const MenuItemType& item, std::string_vie
         return TaggedValue{double{*single}};
     }
     if (item.displayKind == DisplayKind::Enumeration) return EnumerationIndex(item, text);
-    if (ShownInHex(item)) {
+    if (tessaline::ShownInHex(item)) {
         const auto pattern = tessaline::ParseHexadecimal(text);
         if (!pattern) return std::nullopt;
         return TaggedValue{*pattern};
