@@ -1,5 +1,6 @@
 #include "app/browse/ValueEditor.h"
 
+#include <cmath>
 #include <limits>
 
 #include "app/menus/Rights.h"
@@ -29,7 +30,10 @@ std::optional<TaggedValue> SteppedValue(const MenuItemType& item, int delta) {
     const TaggedValue value = item.Value();
     TaggedValue stepped;
     if (item.type == DataType::Float) {
-        stepped = ToReal(value) + delta;
+        // A float register may hold NaN; a step from it has no number to go to.
+        const double real = ToReal(value);
+        if (std::isnan(real)) return std::nullopt;
+        stepped = real + delta;
     } else {
         const std::int64_t raw = ToInteger(value);
         // Saturate: a register without limits must not wrap round.

@@ -1,5 +1,6 @@
 #include "app/menus/ValueEntry.h"
 
+#include <cmath>
 #include <string>
 
 #include "app/menus/ValueConvert.h"
@@ -10,7 +11,10 @@ std::optional<TaggedValue> ValueFromText(const MenuItemType& item, std::string_v
     if (item.displayKind == DisplayKind::Text) return TaggedValue{std::string(text)};
     const std::optional<double> number = ParseDecimal(text);
     if (!number) return std::nullopt;
-    return TaggedValue{*number * item.scale};
+    // A finite number may still overflow its scale; no limit would hold the result.
+    const double raw = *number * item.scale;
+    if (!std::isfinite(raw)) return std::nullopt;
+    return TaggedValue{raw};
 }
 
 TaggedValue Clamp(const MenuItemType& item, const TaggedValue& value) {

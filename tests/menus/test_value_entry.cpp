@@ -34,9 +34,15 @@ TEST(ValueFromText, DecimalNumberTimesScaleAsAFloat) {
         {"%d", DataType::U16, "abc", std::nullopt},
         {"%d", DataType::U16, "12abc", std::nullopt},
         {"%d", DataType::U16, "0x10", std::nullopt},
+        // Nothing that is not a finite number, however it is spelt or reached.
         {"%d", DataType::U16, "inf", std::nullopt},
+        {"%d", DataType::U16, "-infinity", std::nullopt},
         {"%d", DataType::U16, "nan", std::nullopt},
+        {"%d", DataType::U16, "-nan", std::nullopt},
+        {"%.1f", DataType::Float, "NAN", std::nullopt},
         {"%d", DataType::U16, "1e999", std::nullopt},
+        {"%.9f", DataType::S32, "1e300", std::nullopt},
+        {"%.1f", DataType::S16, "-1.7e308", std::nullopt},
         {"%d", DataType::U16, "+-1", std::nullopt},
         {"%d", DataType::U16, "1 000", std::nullopt},
     };
