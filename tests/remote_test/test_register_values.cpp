@@ -53,6 +53,28 @@ TEST(RegisterValues, TextsAreReadInTheFormTheWorkbenchShows) {
     }
 }
 
+// Comparisons with NaN are all false, so a limit check alone lets it through.
+TEST(RegisterValues, NothingButFiniteNumbersIsWritten) {
+    const ItemFields limited[] = {
+        {.type = DataType::Float, .printFormat = "%.2f", .minValue = 0.1, .maxValue = 60.0},
+        {.type = DataType::U16, .printFormat = "%.1f", .minValue = std::int64_t{1}, .maxValue = std::int64_t{600}},
+        {.type = DataType::Float, .printFormat = "%.2f", .minValue = TaggedValue{}, .maxValue = TaggedValue{}},
+    };
+    for (const ItemFields& fields : limited) {
+        const auto item = MakeItem(fields);
+        for (const char* text : {"nan", "-nan", "NaN", "inf", "-inf", "infinity", "3.5e38"}) {
+            EXPECT_EQ(CheckWrite(*item, std::string_view(text), false).code, FM_NOT_ALLOWED_VALUE)
+                << fields.printFormat << " = " << text;
+        }
+        for (const double number : {std::nan(""), -std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300}) {
+            EXPECT_EQ(CheckWrite(*item, number, false).code, FM_NOT_ALLOWED_VALUE) << fields.printFormat << " = " << number;
+        }
+    }
+    const auto text = MakeItem({.type = DataType::Str8, .printFormat = "%s"});
+    EXPECT_EQ(CheckWrite(*text, NAN, false).code, FM_NOT_ALLOWED_VALUE) << "no \"nan\" text either";
+    EXPECT_EQ(CheckWrite(*text, std::string_view("nan"), false).code, FM_OK) << "a text may say so";
+}
+
 TEST(RegisterValues, NumbersAreTheShownNumber) {
     const auto scaled = MakeItem({.type = DataType::U16, .printFormat = "%.2f V", .maxValue = std::int64_t{3000}});
     EXPECT_EQ(CheckWrite(*scaled, 12.34, false).value, TaggedValue(std::int64_t{1234}));

@@ -86,8 +86,10 @@ std::optional<TaggedValue> Text(std::string text) {
 std::optional<TaggedValue> RawFromText(const MenuItemType& item, std::string_view text) {
     if (item.type == DataType::Str8) return Text(std::string(text));
     if (item.type == DataType::Float) {
+        // ParseSingle takes "nan" and "inf", which a saved float may hold, but no
+        // limit check can stop them: a caller never writes them.
         const auto single = tessaline::ParseSingle(text);
-        if (!single) return std::nullopt;
+        if (!single || !std::isfinite(*single)) return std::nullopt;
         return TaggedValue{double{*single}};
     }
     if (item.displayKind == DisplayKind::Enumeration) return EnumerationIndex(item, text);
@@ -102,12 +104,17 @@ std::optional<TaggedValue> RawFromText(const MenuItemType& item, std::string_vie
 }
 
 std::optional<TaggedValue> RawFromNumber(const MenuItemType& item, double number) {
+    if (!std::isfinite(number)) return std::nullopt;
     if (item.type == DataType::Str8) {
         char text[32];
         std::snprintf(text, sizeof text, "%.15g", number);
         return Text(text);
     }
-    if (item.type == DataType::Float) return TaggedValue{double{tessaline::ToSingle(number)}};
+    if (item.type == DataType::Float) {
+        const float single = tessaline::ToSingle(number);
+        if (!std::isfinite(single)) return std::nullopt;  // beyond the single range
+        return TaggedValue{double{single}};
+    }
     if (item.displayKind == DisplayKind::Enumeration) {
         if (!(number >= 0 && number < static_cast<double>(item.enumNames.size())) || std::trunc(number) != number) {
             return std::nullopt;

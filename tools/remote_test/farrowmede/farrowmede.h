@@ -64,7 +64,9 @@ FM_EXPORT int fmGetRegAsDouble(const char* device, const char* reg, double* valu
    value in its unit, hexadecimal digits under a %x format. The NV forms also keep
    it in the device's nonvolatile memory. Checked in this order: FM_READ_ONLY,
    FM_NOT_NONVOLATILE, FM_NOT_ALLOWED_VALUE (not a value the register can hold:
-   no number, no such name, more than 8 characters of text), then the limits. */
+   no number, no such name, more than 8 characters of text, a number that is not
+   finite such as "nan", "inf" or NAN, or beyond a float register's single
+   precision range), then the limits. */
 FM_EXPORT int fmSetRegFromString(const char* device, const char* reg, const char* value);
 FM_EXPORT int fmSetRegNVFromString(const char* device, const char* reg, const char* value);
 FM_EXPORT int fmSetRegFromDouble(const char* device, const char* reg, double value);
