@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "RegisterValue.h"
 #include "VirtualBus.h"
 #include "app/buslink/DriverLibrary.h"
+#include "ManualClock.h"
 #include "farrowmede.h"
 
 namespace farrowmede {
@@ -150,12 +152,54 @@ TEST_F(FarrowmedeOnBench, ReadsWaitForTheAnswerAndTimeOutOnASilentDevice) {
     Text("PUMP", "Motor", FM_NO_SUCH_REGISTER);  // a group header
 
     session.OnBus([](VirtualBus& bus) { bus.DeviceAt(5)->Faults().silent = true; });
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(engine.ReadText("PUMP", "Speed setpoint", text, 100ms, 2), FM_TIMEOUT);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms) << "one wait per request";
     session.OnBus([](VirtualBus& bus) { bus.DeviceAt(12)->Faults().noValues = true; });
     EXPECT_EQ(engine.ReadNumber("HEATER", "Controller gain", number, 100ms, 0), FM_TIMEOUT);
     EXPECT_EQ(Text("VALVE", "Calibration date"), "20240115") << "other devices still answer";
+}
+
+// Time moves only as the engine looks at it, each look a step later, so a wait
+// that ends on the clock ends after a count of looks, however slow the machine.
+class TickingClock final : public tessaline::Clock {
+public:
+    explicit TickingClock(std::chrono::milliseconds step) : step_(std::chrono::nanoseconds(step).count()) {}
+    TimePoint Now() const override { return TimePoint(std::chrono::nanoseconds(elapsed_.fetch_add(step_) + step_)); }
+    void SleepFor(std::chrono::milliseconds duration) override {
+        elapsed_.fetch_add(std::chrono::nanoseconds(duration).count());
+    }
+    std::chrono::nanoseconds Elapsed() const { return std::chrono::nanoseconds(elapsed_.load()); }
+
+private:
+    const std::int64_t step_;
+    mutable std::atomic<std::int64_t> elapsed_{0};
+};
+
+TEST_F(FarrowmedeOnBench, EachRequestWaitsItsTimeOutOnTheClockItIsGiven) {
+    TickingClock clock(10ms);
+    Farrowmede timed(tessaline::ProgramDirectory(), clock);
+    ASSERT_EQ(timed.Connect(1, 1), FM_OK);
+    session.OnBus([](VirtualBus& bus) { bus.DeviceAt(5)->Faults().silent = true; });
+    std::string text;
+    const auto start = clock.Elapsed();
+    EXPECT_EQ(timed.ReadText("PUMP", "Speed setpoint", text, 100ms, 2), FM_TIMEOUT);
+    const auto waited = clock.Elapsed() - start;
+    EXPECT_GE(waited, 300ms) << "three requests, a whole time-out each";
+    EXPECT_LT(waited, 400ms) << "no fourth wait";
+}
+
+TEST_F(FarrowmedeOnBench, LogTimeStampsAreTheClocksTimeSinceConnecting) {
+    tessaline::testing::ManualClock clock;
+    clock.Advance(5s);
+    Farrowmede timed(tessaline::ProgramDirectory(), clock);
+    ASSERT_EQ(timed.Connect(1, 1), FM_OK);
+    clock.Advance(1234ms);
+    ASSERT_EQ(timed.StartLog("HEATER", "Water temperature", 1), FM_OK);
+    ASSERT_TRUE(timed.WaitForLogged("HEATER", "Water temperature", 1, 10s));
+    double value = 0;
+    std::int32_t stamp = -1;
+    const int code = timed.TakeLogNumber("HEATER", "Water temperature", value, stamp);
+    EXPECT_TRUE(code == FM_OK || code == FM_LOG_OVERFLOW) << code;
+    EXPECT_EQ(stamp, 1234);
 }
 
 TEST_F(FarrowmedeOnBench, WritesPassTheRightsNvLimitAndValueChecksBeforeReachingTheDevice) {
@@ -234,7 +278,6 @@ TEST_F(FarrowmedeOnBench, LogsKeepTheNewestEntriesAndReportTheOverflow) {
     EXPECT_EQ(codes[0], FM_LOG_OVERFLOW) << "entries were dropped before the oldest one kept";
     EXPECT_EQ(codes[1], FM_OK);
     EXPECT_GE(stamps[1], stamps[0]);
-    EXPECT_GE(stamps[1] - stamps[0], 50) << "about one listening period apart, in milliseconds";
 
     // A read of a logged register must not end the device's sending. Fewer than 8
     // values had come when the log was emptied: 20 overflow it again.

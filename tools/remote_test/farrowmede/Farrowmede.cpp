@@ -26,6 +26,8 @@ constexpr int kCorvaneConnection = 2;
 constexpr std::uint8_t kAnyNode = 255;
 // How long the worker sleeps between looks at its stop flag when no frame comes.
 constexpr std::chrono::milliseconds kWorkerPoll{20};
+// How often a waiting read looks at the clock, which need not be the steady one.
+constexpr std::chrono::milliseconds kClockLook{20};
 
 }  // namespace
 
@@ -33,7 +35,8 @@ bool ValueFrames::Wants(const CanFrame& frame) const {
     return frame.Dlc > 0 && (tessaline::FrameFlags(frame) & (fl::Rtr | fl::W | fl::Q)) == 0;
 }
 
-Farrowmede::Farrowmede(std::string driverDirectory) : link_(user_, dispatch_, std::move(driverDirectory)) {}
+Farrowmede::Farrowmede(std::string driverDirectory, tessaline::Clock& clock)
+    : clock_(clock), link_(user_, dispatch_, std::move(driverDirectory), clock) {}
 
 Farrowmede::~Farrowmede() { Disconnect(); }
 
@@ -56,7 +59,7 @@ int Farrowmede::Connect(int type, int comPort) {
         return FM_CANNOT_CONNECT;
     }
     connected_ = true;
-    connectedAt_ = std::chrono::steady_clock::now();
+    connectedAt_ = clock_.Now();
     deviceCursor_ = catalogue_.Devices().size();
     registerDevice_ = nullptr;
     StartWorker();
@@ -141,14 +144,23 @@ int Farrowmede::Read(std::string_view device, std::string_view reg, std::chrono:
         const UcanResult sent = link_.SendFrame(tessaline::kWorkbenchPriority, item->deviceId, tessaline::kPcNode,
                                                 item->regId, flags);
         state.lock();
-        if (sent == UCAN_OK &&
-            stateChanged_.wait_for(state, std::max(timeout, std::chrono::milliseconds{0}), [this] { return answered_; })) {
+        if (sent == UCAN_OK && WaitForAnswer(state, timeout)) {
             pendingRead_ = nullptr;
             return FM_OK;
         }
         pendingRead_ = nullptr;
     }
     return FM_TIMEOUT;
+}
+
+bool Farrowmede::WaitForAnswer(std::unique_lock<std::mutex>& state, std::chrono::milliseconds timeout) {
+    const auto deadline = clock_.Now() + std::max(timeout, std::chrono::milliseconds{0});
+    while (!answered_) {
+        const auto now = clock_.Now();
+        if (now >= deadline) return false;
+        stateChanged_.wait_for(state, std::min<tessaline::Clock::TimePoint::duration>(deadline - now, kClockLook));
+    }
+    return true;
 }
 
 int Farrowmede::ReadText(std::string_view device, std::string_view reg, std::string& text,
@@ -328,8 +340,7 @@ void Farrowmede::OnFrame(const CanFrame& frame) {
 }
 
 std::int32_t Farrowmede::Stamp() const {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                               connectedAt_);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now() - connectedAt_);
     return static_cast<std::int32_t>(elapsed.count());
 }
 
