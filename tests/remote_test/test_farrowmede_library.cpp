@@ -39,8 +39,13 @@ TEST(FarrowmedeLibrary, CEntryPointsOnTheBench) {
     EXPECT_EQ(fmGetNextDeviceName(buffer.data(), 5), FM_BUFFER_TOO_SHORT) << "HEATER needs 6";
     EXPECT_STREQ(buffer.data(), "untouched");
     EXPECT_EQ(fmGetNextDeviceName(nullptr, kSize), FM_BUFFER_TOO_SHORT);
+    EXPECT_EQ(fmGetNextDeviceName(buffer.data(), -1), FM_BUFFER_TOO_SHORT);
+    EXPECT_EQ(fmGetNextDeviceName(buffer.data(), kSize), FM_OK);
+    EXPECT_STREQ(buffer.data(), "HEATER") << "the calls that wrote nothing skipped nothing";
     EXPECT_EQ(fmGetFirstRegisterName("HEATER", buffer.data(), 17), FM_OK) << "exactly as long as the size";
     EXPECT_STREQ(buffer.data(), "Water temperature");
+    EXPECT_EQ(fmGetNextRegisterName(nullptr, kSize), FM_BUFFER_TOO_SHORT);
+    EXPECT_EQ(fmGetNextRegisterName(buffer.data(), 17), FM_BUFFER_TOO_SHORT);
     EXPECT_EQ(fmGetNextRegisterName(buffer.data(), kSize), FM_OK);
     EXPECT_STREQ(buffer.data(), "Target temperature");
     EXPECT_EQ(fmGetFirstRegisterName(nullptr, buffer.data(), kSize), FM_NO_SUCH_DEVICE);

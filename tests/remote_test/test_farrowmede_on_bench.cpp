@@ -30,6 +30,7 @@ using tessaline::bench::RegisterValue;
 using tessaline::bench::VirtualBus;
 
 constexpr auto kAnswerTime = 2000ms;
+constexpr std::size_t kRoom = 79;  // characters a name may have
 
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -85,7 +86,7 @@ TEST_F(FarrowmedeOnBench, AMissingOrWrongCatalogueRefusesTheConnection) {
         EXPECT_EQ(engine.Connect(1, 1), FM_CSV_WRONG) << file.what;
     }
     std::string name;
-    EXPECT_EQ(engine.FirstDevice(name), FM_NOT_CONNECTED) << "a refused connection leaves none";
+    EXPECT_EQ(engine.FirstDevice(kRoom, name), FM_NOT_CONNECTED) << "a refused connection leaves none";
 
     WriteFile("FARROWMEDE.CSV", header + "PUMP    ;$5;$8;$0;u16;AUS;;0;10;S;%d;Speed;1\r\n");
     EXPECT_EQ(engine.Connect(1, 1), FM_OK);
@@ -93,33 +94,57 @@ TEST_F(FarrowmedeOnBench, AMissingOrWrongCatalogueRefusesTheConnection) {
 
 TEST_F(FarrowmedeOnBench, ListsTheCatalogueOnlyWhileConnected) {
     std::string name;
-    EXPECT_EQ(engine.FirstDevice(name), FM_NOT_CONNECTED);
-    EXPECT_EQ(engine.FirstRegister("PUMP", name), FM_NOT_CONNECTED);
+    EXPECT_EQ(engine.FirstDevice(kRoom, name), FM_NOT_CONNECTED);
+    EXPECT_EQ(engine.FirstRegister("PUMP", kRoom, name), FM_NOT_CONNECTED);
     EXPECT_EQ(engine.Disconnect(), FM_NOT_CONNECTED);
     ConnectSerial();
     EXPECT_EQ(engine.Connect(1, 1), FM_ALREADY_CONNECTED);
     EXPECT_EQ(engine.Connect(0, 0), FM_ALREADY_CONNECTED);
 
     std::vector<std::string> devices;
-    for (int code = engine.FirstDevice(name); code == FM_OK; code = engine.NextDevice(name)) devices.push_back(name);
+    for (int code = engine.FirstDevice(kRoom, name); code == FM_OK; code = engine.NextDevice(kRoom, name)) {
+        devices.push_back(name);
+    }
     EXPECT_THAT(devices, ElementsAre("PUMP", "HEATER", "VALVE", "LOADTEST"));
-    EXPECT_EQ(engine.NextDevice(name), FM_END_OF_LIST);
+    EXPECT_EQ(engine.NextDevice(kRoom, name), FM_END_OF_LIST);
 
     std::vector<std::string> registers;
-    for (int code = engine.FirstRegister("PUMP", name); code == FM_OK; code = engine.NextRegister(name)) {
+    for (int code = engine.FirstRegister("PUMP", kRoom, name); code == FM_OK;
+         code = engine.NextRegister(kRoom, name)) {
         registers.push_back(name);
     }
     EXPECT_THAT(registers, ElementsAre("Motor speed", "Speed setpoint", "Operating mode", "Motor current",
                                        "Motor temperature", "Running hours", "Status word", "Maximum speed",
                                        "Ramp time", "Serial number"))
         << "group headers are no registers";
-    EXPECT_EQ(engine.FirstRegister("PUMP    ", name), FM_OK) << "the saved, padded name finds it too";
-    EXPECT_EQ(engine.FirstRegister("NOPUMP", name), FM_NO_SUCH_DEVICE);
-    EXPECT_EQ(engine.NextRegister(name), FM_END_OF_LIST);
+    EXPECT_EQ(engine.FirstRegister("PUMP    ", kRoom, name), FM_OK) << "the saved, padded name finds it too";
+    EXPECT_EQ(engine.FirstRegister("NOPUMP", kRoom, name), FM_NO_SUCH_DEVICE);
+    EXPECT_EQ(engine.NextRegister(kRoom, name), FM_END_OF_LIST);
 
     EXPECT_EQ(engine.Disconnect(), FM_OK);
-    EXPECT_EQ(engine.FirstDevice(name), FM_NOT_CONNECTED);
+    EXPECT_EQ(engine.FirstDevice(kRoom, name), FM_NOT_CONNECTED);
     EXPECT_EQ(engine.Disconnect(), FM_NOT_CONNECTED);
+}
+
+TEST_F(FarrowmedeOnBench, ANameThatDoesNotFitMovesNoListing) {
+    ConnectSerial();
+    std::string name = "untouched";
+    ASSERT_EQ(engine.FirstDevice(kRoom, name), FM_OK);
+    EXPECT_EQ(engine.NextDevice(5, name), FM_BUFFER_TOO_SHORT) << "HEATER has 6 characters";
+    EXPECT_EQ(name, "PUMP") << "nothing written";
+    EXPECT_EQ(engine.NextDevice(6, name), FM_OK);
+    EXPECT_EQ(name, "HEATER");
+    EXPECT_EQ(engine.FirstDevice(3, name), FM_BUFFER_TOO_SHORT) << "PUMP has 4";
+    EXPECT_EQ(engine.NextDevice(kRoom, name), FM_OK);
+    EXPECT_EQ(name, "VALVE") << "a first call that wrote nothing did not start the listing again";
+
+    ASSERT_EQ(engine.FirstRegister("PUMP", kRoom, name), FM_OK);
+    EXPECT_EQ(engine.FirstRegister("HEATER", 3, name), FM_BUFFER_TOO_SHORT);
+    EXPECT_EQ(engine.NextRegister(kRoom, name), FM_OK);
+    EXPECT_EQ(name, "Speed setpoint") << "still PUMP's listing";
+    EXPECT_EQ(engine.NextRegister(13, name), FM_BUFFER_TOO_SHORT) << "Operating mode has 14";
+    EXPECT_EQ(engine.NextRegister(14, name), FM_OK);
+    EXPECT_EQ(name, "Operating mode");
 }
 
 TEST_F(FarrowmedeOnBench, ConnectsThroughEitherAdapterOrSaysItCannot) {

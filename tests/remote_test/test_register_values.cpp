@@ -67,7 +67,8 @@ TEST(RegisterValues, NothingButFiniteNumbersIsWritten) {
                 << fields.printFormat << " = " << text;
         }
         for (const double number : {std::nan(""), -std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300}) {
-            EXPECT_EQ(CheckWrite(*item, number, false).code, FM_NOT_ALLOWED_VALUE) << fields.printFormat << " = " << number;
+            EXPECT_EQ(CheckWrite(*item, number, false).code, FM_NOT_ALLOWED_VALUE)
+                << fields.printFormat << " = " << number;
         }
     }
     const auto text = MakeItem({.type = DataType::Str8, .printFormat = "%s"});

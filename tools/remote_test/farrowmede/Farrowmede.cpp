@@ -29,6 +29,18 @@ constexpr std::chrono::milliseconds kWorkerPoll{20};
 // How often a waiting read looks at the clock, which need not be the steady one.
 constexpr std::chrono::milliseconds kClockLook{20};
 
+bool Fits(std::string_view text, std::size_t maxLength) { return text.size() <= maxLength; }
+
+// A listing's next name: FM_OK with name, and advance() moves the listing past it;
+// or FM_BUFFER_TOO_SHORT, moving nothing, so the next call offers it again.
+template <typename Advance>
+int Offer(const std::string& entry, std::size_t maxLength, std::string& name, Advance&& advance) {
+    if (!Fits(entry, maxLength)) return FM_BUFFER_TOO_SHORT;
+    name = entry;
+    advance();
+    return FM_OK;
+}
+
 }  // namespace
 
 bool ValueFrames::Wants(const CanFrame& frame) const {
@@ -87,40 +99,43 @@ int Farrowmede::Disconnect() {
     return FM_OK;
 }
 
-int Farrowmede::FirstDevice(std::string& name) {
+int Farrowmede::FirstDevice(std::size_t maxLength, std::string& name) {
     std::lock_guard call(callLock_);
     if (!connected_) return FM_NOT_CONNECTED;
-    deviceCursor_ = 0;
-    if (catalogue_.Devices().empty()) return FM_END_OF_LIST;
-    name = catalogue_.Devices()[deviceCursor_++].name;
-    return FM_OK;
+    if (catalogue_.Devices().empty()) {
+        deviceCursor_ = 0;
+        return FM_END_OF_LIST;
+    }
+    return Offer(catalogue_.Devices().front().name, maxLength, name, [this] { deviceCursor_ = 1; });
 }
 
-int Farrowmede::NextDevice(std::string& name) {
+int Farrowmede::NextDevice(std::size_t maxLength, std::string& name) {
     std::lock_guard call(callLock_);
     if (!connected_) return FM_NOT_CONNECTED;
     if (deviceCursor_ >= catalogue_.Devices().size()) return FM_END_OF_LIST;
-    name = catalogue_.Devices()[deviceCursor_++].name;
-    return FM_OK;
+    return Offer(catalogue_.Devices()[deviceCursor_].name, maxLength, name, [this] { ++deviceCursor_; });
 }
 
-int Farrowmede::FirstRegister(std::string_view device, std::string& name) {
+int Farrowmede::FirstRegister(std::string_view device, std::size_t maxLength, std::string& name) {
     std::lock_guard call(callLock_);
     if (!connected_) return FM_NOT_CONNECTED;
-    registerDevice_ = catalogue_.FindDevice(device);
-    registerCursor_ = 0;
-    if (registerDevice_ == nullptr) return FM_NO_SUCH_DEVICE;
-    if (registerDevice_->registers.empty()) return FM_END_OF_LIST;
-    name = registerDevice_->registers[registerCursor_++]->name;
-    return FM_OK;
+    const CatalogueDevice* found = catalogue_.FindDevice(device);
+    if (found == nullptr || found->registers.empty()) {
+        registerDevice_ = found;
+        registerCursor_ = 0;
+        return found == nullptr ? FM_NO_SUCH_DEVICE : FM_END_OF_LIST;
+    }
+    return Offer(found->registers.front()->name, maxLength, name, [&] {
+        registerDevice_ = found;
+        registerCursor_ = 1;
+    });
 }
 
-int Farrowmede::NextRegister(std::string& name) {
+int Farrowmede::NextRegister(std::size_t maxLength, std::string& name) {
     std::lock_guard call(callLock_);
     if (!connected_) return FM_NOT_CONNECTED;
     if (registerDevice_ == nullptr || registerCursor_ >= registerDevice_->registers.size()) return FM_END_OF_LIST;
-    name = registerDevice_->registers[registerCursor_++]->name;
-    return FM_OK;
+    return Offer(registerDevice_->registers[registerCursor_]->name, maxLength, name, [this] { ++registerCursor_; });
 }
 
 int Farrowmede::Find(std::string_view device, std::string_view reg, MenuItemType*& item) const {
@@ -259,7 +274,7 @@ int Farrowmede::TakeLogText(std::string_view device, std::string_view reg, std::
     std::optional<TakenEntry> taken;
     const int code = TakeLog(device, reg, [&](const LogEntry& entry) {
         text = tessaline::ValueText(*item, entry.value);
-        return text.size() <= maxLength;
+        return Fits(text, maxLength);
     }, taken);
     if (taken) timeStamp = taken->entry.timeStamp;
     return code;

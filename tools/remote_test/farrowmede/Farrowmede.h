@@ -58,10 +58,12 @@ public:
     int Connect(int type, int comPort);
     int Disconnect();
 
-    int FirstDevice(std::string& name);
-    int NextDevice(std::string& name);
-    int FirstRegister(std::string_view device, std::string& name);
-    int NextRegister(std::string& name);
+    // A name longer than maxLength characters gives FM_BUFFER_TOO_SHORT and leaves
+    // the listing where it was: the next call offers the same name again.
+    int FirstDevice(std::size_t maxLength, std::string& name);
+    int NextDevice(std::size_t maxLength, std::string& name);
+    int FirstRegister(std::string_view device, std::size_t maxLength, std::string& name);
+    int NextRegister(std::size_t maxLength, std::string& name);
 
     int ReadText(std::string_view device, std::string_view reg, std::string& text, std::chrono::milliseconds timeout,
                  int retries);
@@ -72,7 +74,7 @@ public:
 
     int StartLog(std::string_view device, std::string_view reg, int size);
     int StopLog(std::string_view device, std::string_view reg);
-    // An entry whose text is longer than maxLength stays in the log: FM_BUFFER_TOO_SHORT.
+    // An entry whose text is longer than maxLength characters stays in the log: FM_BUFFER_TOO_SHORT.
     int TakeLogText(std::string_view device, std::string_view reg, std::size_t maxLength, std::string& text,
                     std::int32_t& timeStamp);
     int TakeLogNumber(std::string_view device, std::string_view reg, double& value, std::int32_t& timeStamp);

@@ -5,8 +5,10 @@
    Every function returns one of the codes below, 0 meaning success. Text
    arguments are NUL-terminated 8-bit strings. Out buffers take at most `size`
    characters and the closing NUL, so an 80-byte buffer goes with size 79; a text
-   that does not fit writes nothing and returns FM_BUFFER_TOO_SHORT. All functions
-   may be called from any thread; calls run one at a time. */
+   that does not fit, or a NULL buffer, writes nothing and returns
+   FM_BUFFER_TOO_SHORT, and such a call moves no listing: the next one offers the
+   same name again. All functions may be called from any thread; calls run one at
+   a time. */
 #ifndef FARROWMEDE_H
 #define FARROWMEDE_H
 

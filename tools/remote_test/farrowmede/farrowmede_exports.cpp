@@ -31,8 +31,11 @@ Farrowmede& Engine() {
 
 std::string_view Text(const char* text) { return text == nullptr ? std::string_view() : std::string_view(text); }
 
+// A buffer that takes at least the closing NUL.
+bool HasRoom(const char* buffer, int size) { return buffer != nullptr && size >= 0; }
+
 int CopyOut(const std::string& text, char* buffer, int size) {
-    if (buffer == nullptr || size < 0 || text.size() > static_cast<std::size_t>(size)) return FM_BUFFER_TOO_SHORT;
+    if (!HasRoom(buffer, size) || text.size() > static_cast<std::size_t>(size)) return FM_BUFFER_TOO_SHORT;
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return FM_OK;
 }
@@ -65,34 +68,39 @@ int fmDisconnect(void) {
 
 int fmGetFirstDeviceName(char* buffer, int size) {
     return Guarded(FM_END_OF_LIST, [&] {
+        if (!HasRoom(buffer, size)) return FM_BUFFER_TOO_SHORT;
         std::string name;
-        return TextOut(Engine().FirstDevice(name), name, buffer, size);
+        return TextOut(Engine().FirstDevice(static_cast<std::size_t>(size), name), name, buffer, size);
     });
 }
 
 int fmGetNextDeviceName(char* buffer, int size) {
     return Guarded(FM_END_OF_LIST, [&] {
+        if (!HasRoom(buffer, size)) return FM_BUFFER_TOO_SHORT;
         std::string name;
-        return TextOut(Engine().NextDevice(name), name, buffer, size);
+        return TextOut(Engine().NextDevice(static_cast<std::size_t>(size), name), name, buffer, size);
     });
 }
 
 int fmGetFirstRegisterName(const char* device, char* buffer, int size) {
     return Guarded(FM_END_OF_LIST, [&] {
+        if (!HasRoom(buffer, size)) return FM_BUFFER_TOO_SHORT;
         std::string name;
-        return TextOut(Engine().FirstRegister(Text(device), name), name, buffer, size);
+        return TextOut(Engine().FirstRegister(Text(device), static_cast<std::size_t>(size), name), name, buffer, size);
     });
 }
 
 int fmGetNextRegisterName(char* buffer, int size) {
     return Guarded(FM_END_OF_LIST, [&] {
+        if (!HasRoom(buffer, size)) return FM_BUFFER_TOO_SHORT;
         std::string name;
-        return TextOut(Engine().NextRegister(name), name, buffer, size);
+        return TextOut(Engine().NextRegister(static_cast<std::size_t>(size), name), name, buffer, size);
     });
 }
 
 int fmGetRegAsString(const char* device, const char* reg, char* buffer, int size, int timeoutMs, int retries) {
     return Guarded(FM_TIMEOUT, [&] {
+        if (!HasRoom(buffer, size)) return FM_BUFFER_TOO_SHORT;
         std::string text;
         const int code =
             Engine().ReadText(Text(device), Text(reg), text, std::chrono::milliseconds(timeoutMs), retries);
@@ -133,7 +141,7 @@ int fmLogRegStop(const char* device, const char* reg) {
 
 int fmGetRegFromLogAsString(const char* device, const char* reg, char* buffer, int size, int* timeStamp) {
     return Guarded(FM_LOG_EMPTY, [&] {
-        if (buffer == nullptr || size < 0 || timeStamp == nullptr) return FM_BUFFER_TOO_SHORT;
+        if (!HasRoom(buffer, size) || timeStamp == nullptr) return FM_BUFFER_TOO_SHORT;
         std::string text;
         std::int32_t stamp = 0;
         const int code = Engine().TakeLogText(Text(device), Text(reg), static_cast<std::size_t>(size), text, stamp);
