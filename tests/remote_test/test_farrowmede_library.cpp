@@ -10,6 +10,8 @@
 
 #include "BenchCatalogue.h"
 #include "BenchSession.h"
+#include "VirtualBus.h"
+#include "app/menus/CsvFile.h"
 #include "farrowmede.h"
 
 extern "C" int FarrowmedeHeaderCompilesAsC(void);
@@ -79,6 +81,48 @@ TEST(FarrowmedeLibrary, CEntryPointsOnTheBench) {
 
     EXPECT_EQ(fmDisconnect(), FM_OK);
     EXPECT_EQ(fmGetRegAsString("PUMP", "Operating mode", buffer.data(), kSize, 2000, 0), FM_NOT_CONNECTED);
+}
+
+// Callers speak ISO 8859-1: names, values and log values cross the boundary as
+// one byte a character, while the file and the engine hold UTF-8.
+TEST(FarrowmedeLibrary, TextsAreLatin1BothWays) {
+    tessaline::testing::BenchSession session;
+    const auto error = session.Start(std::string(BENCH_DIR) + "/default.json");
+    ASSERT_FALSE(error) << *error;
+    auto items = tessaline::bench::BenchItems(session.Description());
+    ASSERT_TRUE(items);
+    for (auto& item : *items) {
+        if (item->deviceId == 5) item->deviceName = "PUMP\xC3\x89";                          // PUMPÉ
+        if (item->name == "Motor temperature") item->name = "Motor temp \xC2\xB0";           // degree sign
+    }
+    ASSERT_FALSE(tessaline::SaveCsv("FARROWMEDE.CSV", *items, "12.12.2026"));
+    ASSERT_EQ(fmConnect(1, 3), FM_OK);
+
+    Buffer buffer{};
+    ASSERT_EQ(fmGetFirstDeviceName(buffer.data(), 5), FM_OK) << "five characters, five bytes";
+    EXPECT_STREQ(buffer.data(), "PUMP\xC9");
+    bool listed = false;
+    for (int code = fmGetFirstRegisterName("PUMP\xC9", buffer.data(), kSize); code == FM_OK;
+         code = fmGetNextRegisterName(buffer.data(), kSize)) {
+        listed = listed || std::strcmp(buffer.data(), "Motor temp \xB0") == 0;
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(fmGetRegAsString("PUMP\xC9", "Motor temp \xB0", buffer.data(), kSize, 2000, 0), FM_OK)
+        << "found by its Latin-1 names";
+
+    ASSERT_EQ(fmSetRegFromString("VALVE", "Plant tag", "\xE9t\xE9"), FM_OK);
+    ASSERT_EQ(fmLogRegStart("VALVE", "Plant tag", 4), FM_OK);
+    // The read answers after the write and after the value the log started with.
+    ASSERT_EQ(fmGetRegAsString("VALVE", "Plant tag", buffer.data(), 8, 2000, 0), FM_OK) << "%-8s pads to 8";
+    EXPECT_STREQ(buffer.data(), "\xE9t\xE9     ");
+    using tessaline::bench::RegisterValue;
+    EXPECT_EQ(session.OnBus([](tessaline::bench::VirtualBus& bus) { return *bus.DeviceAt(20)->Value(18, {}); }),
+              RegisterValue(std::string("\xE9t\xE9")))
+        << "the device holds the bytes given";
+    int stamp = -1;
+    ASSERT_EQ(fmGetRegFromLogAsString("VALVE", "Plant tag", buffer.data(), 8, &stamp), FM_OK);
+    EXPECT_STREQ(buffer.data(), "\xE9t\xE9     ");
+    EXPECT_EQ(fmDisconnect(), FM_OK);
 }
 
 }  // namespace

@@ -41,6 +41,11 @@ TEST(RegisterValues, TextsAreReadInTheFormTheWorkbenchShows) {
          FM_NOT_ALLOWED_VALUE, {}},
         {"text of eight characters", {.type = DataType::Str8, .printFormat = "%s"}, "ABCDEFGH", FM_OK,
          std::string("ABCDEFGH")},
+        {"eight characters of two bytes each", {.type = DataType::Str8, .printFormat = "%s"},
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", FM_OK,
+         std::string("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9")},
+        {"nine characters", {.type = DataType::Str8, .printFormat = "%s"}, "\xC3\xA9" "ABCDEFGH",
+         FM_NOT_ALLOWED_VALUE, {}},
         {"read at every level, written at none", {.rights = 0x2A}, "1", FM_READ_ONLY, {}},
     };
     for (const auto& c : cases) {

@@ -9,6 +9,7 @@
 #include "app/buslink/FrameId.h"
 #include "app/menus/AnswerMatches.h"
 #include "app/menus/RegisterAccess.h"
+#include "app/menus/TextCharacters.h"
 #include "app/menus/ValueCodec.h"
 #include "app/menus/ValueText.h"
 #include "farrowmede.h"
@@ -29,7 +30,8 @@ constexpr std::chrono::milliseconds kWorkerPoll{20};
 // How often a waiting read looks at the clock, which need not be the steady one.
 constexpr std::chrono::milliseconds kClockLook{20};
 
-bool Fits(std::string_view text, std::size_t maxLength) { return text.size() <= maxLength; }
+// Counted in characters: each is one byte at the C boundary.
+bool Fits(std::string_view text, std::size_t maxLength) { return tessaline::CharacterCount(text) <= maxLength; }
 
 // A listing's next name: FM_OK with name, and advance() moves the listing past it;
 // or FM_BUFFER_TOO_SHORT, moving nothing, so the next call offers it again.

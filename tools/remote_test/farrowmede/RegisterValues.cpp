@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/menus/PrintFormat.h"
+#include "app/menus/TextCharacters.h"
 #include "app/menus/ValueConvert.h"
 #include "farrowmede.h"
 
@@ -79,7 +80,7 @@ std::optional<TaggedValue> ScaledInteger(const MenuItemType& item, double number
 }
 
 std::optional<TaggedValue> Text(std::string text) {
-    if (text.size() > kStr8Length) return std::nullopt;
+    if (tessaline::CharacterCount(text) > kStr8Length) return std::nullopt;
     return TaggedValue{std::move(text)};
 }
 

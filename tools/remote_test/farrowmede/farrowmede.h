@@ -2,10 +2,13 @@
    outside the workbench. The registers known are those of FARROWMEDE.CSV in the
    current directory, a "Save to CSV" export of Tessaline, read by fmConnect.
 
-   Every function returns one of the codes below, 0 meaning success. Text
-   arguments are NUL-terminated 8-bit strings. Out buffers take at most `size`
-   characters and the closing NUL, so an 80-byte buffer goes with size 79; a text
-   that does not fit, or a NULL buffer, writes nothing and returns
+   Every function returns one of the codes below, 0 meaning success. Texts in and
+   out (device names, register names, values, log values) are NUL-terminated
+   strings of ISO 8859-1 (Latin-1), one byte a character, as the devices and
+   FARROWMEDE.CSV hold them: "\xB0" is the degree sign, never the UTF-8 pair
+   "\xC2\xB0". A NULL text argument is the empty text. Out buffers take at most
+   `size` characters and the closing NUL, so an 80-byte buffer goes with size 79;
+   a text that does not fit, or a NULL buffer, writes nothing and returns
    FM_BUFFER_TOO_SHORT, and such a call moves no listing: the next one offers the
    same name again. All functions may be called from any thread; calls run one at
    a time. */
