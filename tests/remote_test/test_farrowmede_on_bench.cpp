@@ -69,6 +69,9 @@ protected:
 TEST_F(FarrowmedeOnBench, AMissingOrWrongCatalogueRefusesTheConnection) {
     std::filesystem::remove("FARROWMEDE.CSV");
     EXPECT_EQ(engine.Connect(1, 1), FM_CSV_NOT_FOUND);
+    std::filesystem::create_directory("FARROWMEDE.CSV");
+    EXPECT_EQ(engine.Connect(1, 1), FM_CSV_NOT_FOUND) << "a list that cannot be read";
+    std::filesystem::remove("FARROWMEDE.CSV");
 
     const std::string header =
         "Device: PUMP        Date: 12.12.2026\r\n"

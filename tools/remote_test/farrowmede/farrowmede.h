@@ -23,8 +23,8 @@ extern "C" {
 
 #define FM_OK 0
 #define FM_END_OF_LIST 1
-#define FM_CSV_NOT_FOUND 2
-#define FM_CSV_WRONG 3
+#define FM_CSV_NOT_FOUND 2 /* missing, or cannot be read */
+#define FM_CSV_WRONG 3     /* not a "Save to CSV" export */
 #define FM_BUFFER_TOO_SHORT 4
 #define FM_NO_SUCH_DEVICE 5
 #define FM_NO_SUCH_REGISTER 6
