@@ -14,7 +14,7 @@
 #include "app/menus/CsvFile.h"
 #include "farrowmede.h"
 
-extern "C" int FarrowmedeHeaderCompilesAsC(void);
+extern "C" int FarrowmedeFirstDeviceFromC(char* buffer, int size);
 
 namespace {
 
@@ -22,13 +22,12 @@ using Buffer = std::array<char, 80>;
 constexpr int kSize = 79;
 
 TEST(FarrowmedeLibrary, CEntryPointsOnTheBench) {
-    EXPECT_EQ(FarrowmedeHeaderCompilesAsC(), 16);
     tessaline::testing::BenchSession session;
     const auto error = session.Start(std::string(BENCH_DIR) + "/default.json");
     ASSERT_FALSE(error) << *error;
 
     Buffer buffer{};
-    EXPECT_EQ(fmGetFirstDeviceName(buffer.data(), kSize), FM_NOT_CONNECTED);
+    EXPECT_EQ(FarrowmedeFirstDeviceFromC(buffer.data(), kSize), FM_NOT_CONNECTED);
     EXPECT_EQ(fmDisconnect(), FM_NOT_CONNECTED);
     EXPECT_EQ(fmConnect(1, 3), FM_CSV_NOT_FOUND);
     ASSERT_FALSE(tessaline::bench::WriteBenchCatalogue(session.Description(), "FARROWMEDE.CSV"));
