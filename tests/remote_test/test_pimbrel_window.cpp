@@ -167,6 +167,14 @@ private:
                                 {"HEATER/Water temperature", 59.8700008392334}, {"HEATER/Gain", 1.25}};
     }
 
+    // A device of one register whose value is a text that is no number.
+    void OneTextRegister(FakeLibrary& library, const std::string& device, const std::string& reg,
+                         const std::string& text) {
+        library.devices = {{device, {reg}}};
+        library.textValues = {{device + "/" + reg, text}};
+        library.textOnly = {device + "/" + reg};
+    }
+
 private slots:
     void StartsWithEveryControlInPlace() {
         FakeLibrary library;
@@ -323,9 +331,7 @@ private slots:
 
     void ATextRegisterShowsItsTextAndNoNumber() {
         FakeLibrary library;
-        library.devices = {{"VALVE", {"Plant tag"}}};
-        library.textValues = {{"VALVE/Plant tag", "LINE-A"}};
-        library.textOnly = {"VALVE/Plant tag"};
+        OneTextRegister(library, "VALVE", "Plant tag", "LINE-A");
         PimbrelWindow window(library);
         window.show();
         MessageBoxCloser boxes;
@@ -342,9 +348,7 @@ private slots:
     // what is typed reaches the library as Latin-1 bytes.
     void NamesAndValuesAreLatin1Bytes() {
         FakeLibrary library;
-        library.devices = {{"PUMP\xC9", {"Motor temp \xB0"}}};
-        library.textValues = {{"PUMP\xC9/Motor temp \xB0", "\xE9t\xE9"}};
-        library.textOnly = {"PUMP\xC9/Motor temp \xB0"};
+        OneTextRegister(library, "PUMP\xC9", "Motor temp \xB0", "\xE9t\xE9");
         PimbrelWindow window(library);
         window.show();
         MessageBoxCloser boxes;
