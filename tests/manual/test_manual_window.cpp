@@ -34,9 +34,6 @@ using namespace testing::window;
 using Phase = Workbench::Phase;
 
 constexpr int kIdleMs = 30000;
-// Quiet this long before a command counts as done: a dialog the window's timer
-// opens after a transfer comes within one of its periods.
-constexpr int kQuietMs = 3 * MainWindow::kTimerPeriodMs;
 
 QString Caption(const QString& text) {
     QString caption = text;
@@ -136,28 +133,24 @@ private:
         return true;
     }
 
-    // Until the window rests: no scan, load, reading or transfer, no dialog, for a
-    // while. A scan that lets the user choose is answered with "Load All".
+    // Until a tick of the window's timer that began after the command ends with the
+    // window at rest: no scan, load, reading or transfer, no dialog. Whatever a
+    // command leaves for later (the file dialog after a reading, a message) comes in
+    // such a tick. A scan that lets the user choose is answered with "Load All".
     bool WaitUntilIdle() {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 quietSince = -1;
-        while (clock.elapsed() < kIdleMs) {
+        bool rested = false;
+        const auto tick = connect(&window_->TickTimer(), &QTimer::timeout, this, [this, &rested] {
             const Workbench& bench = window_->Bench();
-            if (bench.CurrentPhase() == Phase::Choosing)
+            if (bench.CurrentPhase() == Phase::Choosing) {
                 Child<QPushButton>(*window_, "btLoadAll")->click();
-            const bool busy = bench.CurrentPhase() != Phase::Hidden || bench.DataFile().Running() ||
-                              QApplication::activeModalWidget() != nullptr;
-            if (busy) {
-                quietSince = -1;
-            } else if (quietSince < 0) {
-                quietSince = clock.elapsed();
-            } else if (clock.elapsed() - quietSince >= kQuietMs) {
-                return true;
+                return;
             }
-            QTest::qWait(20);
-        }
-        return false;
+            rested = bench.CurrentPhase() == Phase::Hidden && !bench.DataFile().Running() &&
+                     QApplication::activeModalWidget() == nullptr;
+        });
+        const bool done = QTest::qWaitFor([&rested] { return rested; }, kIdleMs);
+        disconnect(tick);
+        return done;
     }
 
     // The first register of the first device, double-clicked, unless a register is
@@ -212,7 +205,7 @@ private slots:
 
     void everyCaptionAndTitleIsInTheManual() {
         const testing::Manual manual(MANUAL_DIR);
-        auto session = StartBench("default.json", "[Permisions]\nCurrent=2\n[Password]\nPermissions=eBxq41u\n");
+        auto session = StartBench("walk-bench.json", "[Permisions]\nCurrent=2\n[Password]\nPermissions=eBxq41u\n");
         UrlCatcher help;
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &help, "Open");
         titles_ = std::make_unique<TitleRecorder>();
