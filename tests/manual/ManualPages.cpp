@@ -69,9 +69,6 @@ Manual::Manual(const fs::path& folder) : folder_(folder) {
         for (const char* tag : {"b", "q"}) {
             for (const std::string& content : ElementContents(page.html, tag)) AddWithParts(programWords_, HtmlText(content));
         }
-        for (const char* tag : {"code", "pre"}) {
-            for (const std::string& content : ElementContents(page.html, tag)) codeTexts_.push_back(HtmlText(content));
-        }
         text_ += HtmlText(page.html) + "\n";
     }
 }

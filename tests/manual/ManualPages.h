@@ -36,8 +36,6 @@ public:
     const std::vector<ManualPage>& Pages() const { return pages_; }
     // The texts of <b> and <q>, menu paths also split into their parts.
     const std::set<std::string>& ProgramWords() const { return programWords_; }
-    // The texts of <code> and <pre>.
-    const std::vector<std::string>& CodeTexts() const { return codeTexts_; }
     // Every page's text, one after the other.
     const std::string& Text() const { return text_; }
 
@@ -45,7 +43,6 @@ private:
     std::filesystem::path folder_;
     std::vector<ManualPage> pages_;
     std::set<std::string> programWords_;
-    std::vector<std::string> codeTexts_;
     std::string text_;
 };
 

@@ -166,9 +166,15 @@ std::set<std::string> ManPageCommands(const std::string& text) {
     return commands;
 }
 
-bool ManualShowsCommand(const Manual& manual, const std::string& command) {
-    for (const std::string& code : manual.CodeTexts()) {
-        if (code == command || code.starts_with(command + " ")) return true;
+// Each command has a section of its own, headed by its usage: <h3><code>get DEVICE ...
+bool ManualHasSectionFor(const Manual& manual, const std::string& command) {
+    for (const ManualPage& page : manual.Pages()) {
+        for (const std::string& heading : ElementContents(page.html, "h3")) {
+            for (const std::string& code : ElementContents(heading, "code")) {
+                const std::string usage = HtmlText(code);
+                if (usage == command || usage.starts_with(command + " ")) return true;
+            }
+        }
     }
     return false;
 }
@@ -185,7 +191,7 @@ TEST(CommandLine, EveryCommandAndOptionIsInTheManPageAndTheManual) {
     const std::set<std::string> manCommands = ManPageCommands(manPage);
     for (const std::string& command : top.subcommands) {
         EXPECT_TRUE(manCommands.contains(command)) << "tessaline-cli.1 does not describe " << command;
-        EXPECT_TRUE(ManualShowsCommand(TheManual(), command)) << "the manual does not describe " << command;
+        EXPECT_TRUE(ManualHasSectionFor(TheManual(), command)) << "the manual has no section on " << command;
         for (const std::string& option : ReadHelp(Output(command + " --help")).options)
             options.emplace_back("tessaline-cli " + command + " --help", option);
     }
