@@ -159,6 +159,22 @@ bool Workbench::Logging() const {
     return watch_.Locked([](const WatchList::Guarded& g) { return g.log.Active(); });
 }
 
+std::optional<std::string> Workbench::LogWriteFailure() const {
+    return watch_.Locked([](const WatchList::Guarded& g) { return g.log.WriteFailure(); });
+}
+
+void Workbench::KeepWatchArrivals(bool keep) {
+    watch_.Locked([&](WatchList::Guarded& g) { g.arrivals.Want(keep); });
+}
+
+std::vector<WatchArrival> Workbench::TakeWatchArrivals() {
+    return watch_.Locked([](WatchList::Guarded& g) { return g.arrivals.TakeAll(); });
+}
+
+std::uint64_t Workbench::WatchArrivalsDropped() const {
+    return watch_.Locked([](const WatchList::Guarded& g) { return g.arrivals.Dropped(); });
+}
+
 void Workbench::SetMaxLogRate(int recordsPerMinute) {
     watch_.Locked([&](WatchList::Guarded& g) { g.log.SetMaxRate(recordsPerMinute); });
 }
