@@ -97,8 +97,10 @@ void Workbench::MoveToTop(int row) {
 void Workbench::ShowWatch(bool checked) {
     watchShown_ = checked;
     if (!checked) {
-        StopLog();
+        // The rows go before the log closes, so every value that reached a row
+        // while logging reached the log as well.
         ClearWatch();
+        StopLog();
     }
     RedrawWatchRows();
 }

@@ -73,19 +73,23 @@ int RunWatch(const Context& context, const WatchOptions& options) {
     if (!options.log.empty() && !bench.StartLog(options.log)) return kFileError;
 
     const auto end = RunEnd(options.seconds);
-    bool outputFailed = false;
-    while (!StopRequested() && std::chrono::steady_clock::now() < end && !outputFailed) {
-        session.Tick(kWaitForValues);
+    const auto printArrivals = [&] {
         for (const WatchArrival& arrival : bench.TakeWatchArrivals()) {
             if (arrival.row < items.size()) PrintArrival(context, arrival, *items[arrival.row]);
         }
         // Each line on its way as it is made, also into a pipe.
-        outputFailed = !FlushOutput();
+        return FlushOutput();
+    };
+    bool outputFailed = false;
+    while (!StopRequested() && std::chrono::steady_clock::now() < end && !outputFailed) {
+        session.Tick(kWaitForValues);
+        outputFailed = !printArrivals();
     }
-    bench.StopLog();
+    // The rows go first and the log after them: every value printed was logged too.
+    bench.ShowWatch(false);
+    if (!outputFailed) outputFailed = !printArrivals();
     const auto logFailure = bench.LogWriteFailure();
     const std::uint64_t dropped = bench.WatchArrivalsDropped();
-    bench.ShowWatch(false);
     if (dropped > 0) Note(std::to_string(dropped) + " values arrived faster than they could be printed and were dropped");
     if (outputFailed) return FailOutput();
     if (logFailure) {
