@@ -44,8 +44,11 @@ inline std::string CliProgram() { return ProgramDirectory() + "/tessaline-cli"; 
 
 class CliOnBench : public ::testing::Test {
 protected:
+    // The bench that SetUp starts: the default one unless a fixture names another.
+    virtual std::string BenchFile() const { return std::string(BENCH_DIR) + "/default.json"; }
+
     void SetUp() override {
-        const auto error = session.Start(std::string(BENCH_DIR) + "/default.json");
+        const auto error = session.Start(BenchFile());
         ASSERT_FALSE(error) << *error;
     }
 

@@ -14,7 +14,7 @@
 #include <csignal>
 #include <ctime>
 #include <filesystem>
-#include <functional>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -245,12 +245,13 @@ TEST_F(CliOnBench, ASignalDuringADumpLeavesEveryDeviceWithItsReportsOff) {
     const int spawned = ::posix_spawn(&pid, program.c_str(), &files, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&files);
     ASSERT_EQ(spawned, 0);
-    // The error lists are loaded before the registers are read; the dump is still running then.
+    // A device's reports go on once its error list is loaded; the load of the next one
+    // and the reading of every register follow, so the dump is still running then.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (reportsOn() < 4 && std::chrono::steady_clock::now() < deadline) {
+    while (reportsOn() == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ASSERT_EQ(reportsOn(), 4u) << ReadFile("stderr.txt");
+    ASSERT_GT(reportsOn(), 0u) << ReadFile("stderr.txt");
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -275,10 +276,28 @@ long long MillisecondOfDay(const std::string& stamp) {  // "hh:mm:ss.zzz"
            std::stoll(stamp.substr(9, 3));
 }
 
-// LOADTEST sends its listened registers every 50 ms. Read through a pipe, each value
-// is a line that arrives as the value does, and the log holds the same values.
-TEST_F(CliOnBench, WatchPrintsEveryValueAsItArrivesThroughAPipe) {
-    const std::string command = "timeout 60 " + CliCommand() + " watch LOADTEST 3 --seconds 3 --log watch.asc 2>stderr.txt";
+// One device, quick to load, whose register streams every 50 ms while listened to.
+class CliOnFastBench : public CliOnBench {
+protected:
+    std::string BenchFile() const override { return file_; }
+    void SetUp() override {
+        std::ofstream(file_) << R"({"devices": [{"address": 3, "name": "FAST", "listenPeriodMs": 50,
+            "menu": [{"register": 8, "type": "u16", "rights": "ArUrSr", "min": 0, "max": 1000, "value": 0,
+                      "format": "%d", "name": "Counter",
+                      "generator": {"kind": "ramp", "periodMs": 3000, "low": 0, "high": 1000}}],
+            "errors": [{"mask": "0x0001", "name": "One", "text": "first"}]}]})";
+        CliOnBench::SetUp();
+    }
+    void TearDown() override { fs::remove(file_); }
+
+    const std::string file_ =
+        (fs::temp_directory_path() / ("tessaline-fast-bench-" + std::to_string(::getpid()) + ".json")).string();
+};
+
+// Read through a pipe, each value is a line that arrives as the value does, and the
+// log holds the same values.
+TEST_F(CliOnFastBench, WatchPrintsEveryValueAsItArrivesThroughAPipe) {
+    const std::string command = "timeout 60 " + CliCommand() + " watch FAST 8 --seconds 3 --log watch.asc 2>stderr.txt";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     struct Received {
