@@ -45,18 +45,6 @@ int ConnectSocket(const std::filesystem::path& path) {
 
 OutputFile::~OutputFile() { Close(); }
 
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-    if (this != &other) {
-        Close();
-        fd_ = std::exchange(other.fd_, -1);
-        name_ = std::move(other.name_);
-    }
-    return *this;
-}
-
 std::optional<FileError> OutputFile::Open(const std::filesystem::path& path) {
     Close();
     if (path == kStandardOutputName) {

@@ -158,7 +158,7 @@ void MenuCapture::FinishDownload(TransferResult result) {
     if (stage_ == Stage::Menu) {
         if (result != TransferResult::Done) {
             ++loadFailures_;
-            s_.user.AddEvent(kEventError, id, "No menu list");
+            s_.user.AddEvent(kEventError, id, kNoMenuListText);
             return;
         }
         const MenuParseResult r = ParseMenuFile(block, id, s_.devices, s_.items);
@@ -168,7 +168,7 @@ void MenuCapture::FinishDownload(TransferResult result) {
     }
     if (result != TransferResult::Done) {
         ++loadFailures_;
-        s_.user.AddEvent(kEventError, id, "No error list");
+        s_.user.AddEvent(kEventError, id, kNoErrorListText);
         return;
     }
     const MenuParseResult r = ParseErrorList(block, id, s_.errors);

@@ -21,6 +21,10 @@ namespace tessaline {
 
 inline constexpr std::uint8_t kNoNode = 254;
 
+// The event rows of a download that timed out.
+inline constexpr const char* kNoMenuListText = "No menu list";
+inline constexpr const char* kNoErrorListText = "No error list";
+
 // How the download of one block of a device's load ended.
 enum class BlockOutcome : std::uint8_t {
     Loaded,

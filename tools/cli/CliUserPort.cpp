@@ -8,6 +8,7 @@
 #include "Targets.h"
 #include "app/buslink/DriverErrorText.h"
 #include "app/buslink/FrameId.h"
+#include "app/menus/MenuCapture.h"
 #include "app/menus/MenuParser.h"
 #include "app/monitor/DeviceErrors.h"
 #include "ucan.h"
@@ -18,7 +19,7 @@ namespace {
 
 // The texts a load gives for a device; the command names the device itself.
 bool IsLoadText(const std::string& text) {
-    return text == "No menu list" || text == "No error list" || text == ParseResultText(MenuParseResult::CrcError) ||
+    return text == kNoMenuListText || text == kNoErrorListText || text == ParseResultText(MenuParseResult::CrcError) ||
            text == ParseResultText(MenuParseResult::NoData) ||
            text == ParseResultText(MenuParseResult::InvalidStructure);
 }
@@ -107,7 +108,6 @@ bool CliUserPort::IsErrorReport(std::uint8_t source, const std::string& text) co
 }
 
 std::string CliUserPort::SourceName(std::uint8_t source) const {
-    if (source == kSourceUser) return "User";
     if (source == kSourceAdapter) return "USBCAN";
     const std::string name = devices_ ? TrimmedName(DeviceName(*devices_, source)) : std::string{};
     return name.empty() ? "ID " + std::to_string(source) : name;

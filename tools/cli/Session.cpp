@@ -11,6 +11,7 @@
 #include "StopSignal.h"
 #include "Targets.h"
 #include "app/buslink/DriverLibrary.h"
+#include "app/menus/MenuParser.h"
 #include "app/settings/Settings.h"
 
 namespace tessaline::cli {
@@ -137,34 +138,27 @@ int Session::ReportLoad(bool errorListsNeeded) {
             case BlockOutcome::Loaded:
                 break;
             case BlockOutcome::TimedOut:
-                fail(kTimeout, device + ": No menu list (it did not arrive)");
+                fail(kTimeout, device + ": " + kNoMenuListText + " (it did not arrive)");
                 break;
             case BlockOutcome::CheckFailed:
-                fail(kCheckWordError, device + ": the menu list failed its check word (CRC error)");
+                fail(kCheckWordError, device + ": the menu list failed its check word");
                 break;
             case BlockOutcome::InvalidStructure:
-                fail(kCheckWordError,
-                     device + ": the menu list is damaged (Invalid file stucture); the registers before the damage "
-                              "are loaded");
+                fail(kCheckWordError, device + ": the menu list is damaged (" +
+                                          ParseResultText(MenuParseResult::InvalidStructure) +
+                                          "); the registers before the damage are loaded");
                 break;
         }
         const char* missing = outcome.errors == BlockOutcome::TimedOut      ? "it did not arrive"
                               : outcome.errors == BlockOutcome::CheckFailed ? "it failed its check word"
                                                                             : nullptr;
         if (missing == nullptr) continue;
-        const std::string text = device + ": No error list (" + missing + ")";
+        const std::string text = device + ": " + kNoErrorListText + " (" + missing + ")";
         const int failure = outcome.errors == BlockOutcome::TimedOut ? kTimeout : kCheckWordError;
         if (errorListsNeeded) fail(failure, text);
         else Note(text + "; its errors cannot be named");
     }
     return status;
-}
-
-bool Session::MenuFailed(std::uint8_t device) const {
-    const auto& outcomes = bench_.Capture().LoadOutcomes();
-    return std::any_of(outcomes.begin(), outcomes.end(), [&](const DeviceLoadOutcome& o) {
-        return o.id == device && o.menu != BlockOutcome::Loaded;
-    });
 }
 
 int Session::ReadAll() {

@@ -30,8 +30,6 @@ public:
     // missing, as a note unless errorListsNeeded makes it a failure too. The status
     // of the first failed device, in load order; a signal's when one stopped it.
     int Load(const std::vector<std::uint8_t>& ids, bool errorListsNeeded = false);
-    // Whether device's menu list failed in the last load.
-    bool MenuFailed(std::uint8_t device) const;
     // Reads every loaded register once; kTimeout when one did not answer.
     int ReadAll();
     // Ticks until no procedure runs, with the progress bar; false when a signal
