@@ -188,6 +188,9 @@ TEST(CommandLine, EveryCommandAndOptionIsInTheManPageAndTheManual) {
 
     std::vector<std::pair<std::string, std::string>> options;  // where listed, option
     for (const std::string& option : top.options) options.emplace_back("tessaline-cli --help", option);
+    // Its own page, so that an option of the window or the bench of the same name does not count.
+    const std::string cliPage = HtmlText(ReadWholeFile(TheManual().Folder() / "cli.html").value_or(""));
+    ASSERT_FALSE(cliPage.empty());
     const std::set<std::string> manCommands = ManPageCommands(manPage);
     for (const std::string& command : top.subcommands) {
         EXPECT_TRUE(manCommands.contains(command)) << "tessaline-cli.1 does not describe " << command;
@@ -197,7 +200,7 @@ TEST(CommandLine, EveryCommandAndOptionIsInTheManPageAndTheManual) {
     }
     for (const auto& [listing, option] : options) {
         EXPECT_TRUE(HasOption(manPage, option)) << "tessaline-cli.1 lacks " << option << " of " << listing;
-        EXPECT_TRUE(HasOption(TheManual().Text(), option)) << "the manual lacks " << option << " of " << listing;
+        EXPECT_TRUE(HasOption(cliPage, option)) << "cli.html lacks " << option << " of " << listing;
     }
 }
 
