@@ -5,9 +5,9 @@
 #
 # Only for builds without optimisation (the sanitizer builds): with -O2, GCC reports
 # warnings from standard-library code inlined out of a precompiled header as if the
-# code were ours, and warnings are errors. Only with GCC, which parses the headers
-# afresh where a precompiled one does not fit a file's options; clang stops with an
-# error instead.
+# code were ours, and warnings are errors. Only with GCC, the compiler they are
+# checked with: a precompiled header that does not fit a file's options is a
+# warning (-Winvalid-pch), so an error here.
 option(TESSALINE_PRECOMPILED_HEADERS "Precompile the Qt and test framework headers (unoptimised GCC builds)" OFF)
 set(tessaline_use_pch OFF)
 if(TESSALINE_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -34,6 +34,13 @@ function(tessaline_precompile_qt_headers target)
       <QVBoxLayout>)
   endif()
   target_precompile_headers(${target} REUSE_FROM tessaline_qt_headers)
+  # A Qt Test program includes its moc output in its own file, which leaves the
+  # target's moc file empty; loading the headers into it would take seconds.
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
 endfunction()
 
 # Google Test and the standard headers most tests include, for a gtest program.
