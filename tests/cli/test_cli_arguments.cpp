@@ -7,6 +7,7 @@
 
 #include "CommonOptions.h"
 #include "Targets.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace tessaline::cli {
 namespace {
@@ -53,14 +54,13 @@ TEST(CliArguments, FindsDevicesByPaddedNameAndRegistersByNameThenShortName) {
 }
 
 TEST(CliArguments, DefaultsComeFromTheSettingsFilesAndTheLevelFromThePassword) {
-    const auto folder = std::filesystem::temp_directory_path() / ("cli-defaults-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const tessaline::testing::TempWorkDir scratch(tessaline::testing::TempWorkDir::Mode::Stay);
+    const std::filesystem::path& folder = scratch.path();
     EXPECT_EQ(ReadStoredDefaults(folder).connection, 0) << "no files: the defaults";
     std::ofstream(folder / "tessaline.ini") << "[Options]\nConnection=2\n[Permisions]\nCurrent=2\n"
                                                "[Password]\nPermissions=PRv53wd\n";
     std::ofstream(folder / "CORVANE.INI") << "[init]\nport=\\\\.\\/dev/ttyUSB3\nbaud=115200\n";
     const StoredDefaults stored = ReadStoredDefaults(folder);
-    std::filesystem::remove_all(folder);
     EXPECT_EQ(stored.connection, 2);
     EXPECT_EQ(stored.port, "/dev/ttyUSB3");
 

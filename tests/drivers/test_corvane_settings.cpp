@@ -3,7 +3,7 @@
 #include <string>
 
 #include "corvane_settings.h"
-#include "tests/support/TempWorkDir.h"
+#include "TempWorkDir.h"
 
 namespace corvane {
 namespace {

@@ -14,7 +14,7 @@
 #include "frame_literal.h"
 #include "ftdi_port_choice.h"
 #include "pty_adapter.h"
-#include "tests/support/TempWorkDir.h"
+#include "TempWorkDir.h"
 
 namespace tessaline::testing {
 namespace {

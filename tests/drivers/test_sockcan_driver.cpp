@@ -18,7 +18,7 @@
 #include "event_log.h"
 #include "frame_literal.h"
 #include "sockcan_driver.h"
-#include "tests/support/TempWorkDir.h"
+#include "TempWorkDir.h"
 
 namespace sockcan {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <set>
 
-#include "tests/support/TempWorkDir.h"
+#include "TempWorkDir.h"
 #include "usb_access.h"
 
 namespace tessaline::testing {
