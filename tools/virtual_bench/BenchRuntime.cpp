@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <utility>
 #include <unistd.h>
 
 #include "ControlCommands.h"
@@ -42,6 +43,7 @@ BenchRuntime::BenchRuntime(const BenchDescription& bench, RuntimeOptions options
       bus_(bench, BenchTime{0}),
       link_(MakeAdapterLink(options_.protocol)),
       pacer_(options_.baud),
+      inputPacer_(options_.baud),
       commandFd_(options_.commandFd) {
     int fds[2];
     if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
@@ -101,6 +103,7 @@ LinePacer::Clock::duration BenchRuntime::PollTimeout(Clock::time_point now) {
     }
     if (due) timeout = std::min(timeout, DurationUntil(start_ + *due, now));
     if (!output_.empty() && linkOpen_) timeout = std::min(timeout, pacer_.Busy(now));
+    if (!arriving_.empty()) timeout = std::min(timeout, DurationUntil(arriving_.front().at, now));
     if (!linkOpen_) timeout = std::min(timeout, DurationUntil(retryLinkAt_, now));
     return timeout;
 }
@@ -110,6 +113,7 @@ void BenchRuntime::LinkClosed(Clock::time_point now) {
     linkOpen_ = false;
     link_->Reset();
     output_.clear();
+    arriving_.clear();
     pty_.DiscardQueued();
     retryLinkAt_ = now + kLinkRetry;
 }
@@ -122,18 +126,32 @@ void BenchRuntime::ReadLink(Clock::time_point now) {
         return;
     }
     if (count <= 0) return;
-    std::vector<CanFrame> frames;
-    std::vector<std::uint8_t> replies;
-    link_->Read(bytes, static_cast<std::size_t>(count), frames, replies);
-    output_.insert(output_.end(), replies.begin(), replies.end());
-    for (const CanFrame& frame : frames) {
-        if (options_.verbose) Print(FrameMonitorLine(frame, FrameDirection::Sent) + "\n");
-        std::vector<CanFrame> answers;
-        {
-            std::lock_guard lock(busLock_);
-            answers = bus_.Deliver(frame, Now());
+    bytesFromDriver_.fetch_add(static_cast<std::uint64_t>(count), std::memory_order_relaxed);
+    // Byte by byte, so that each frame or reply is due when its own last byte is in.
+    Arrival arrival;
+    for (ssize_t i = 0; i < count; ++i) {
+        arrival.at = inputPacer_.Sent(1, now);
+        link_->Read(&bytes[i], 1, arrival.frames, arrival.replies);
+        if (arrival.frames.empty() && arrival.replies.empty()) continue;
+        arriving_.push_back(std::exchange(arrival, Arrival{}));
+    }
+    TakeArrivals(now);
+}
+
+void BenchRuntime::TakeArrivals(Clock::time_point now) {
+    while (!arriving_.empty() && arriving_.front().at <= now) {
+        const Arrival arrival = std::move(arriving_.front());
+        arriving_.pop_front();
+        output_.insert(output_.end(), arrival.replies.begin(), arrival.replies.end());
+        for (const CanFrame& frame : arrival.frames) {
+            if (options_.verbose) Print(FrameMonitorLine(frame, FrameDirection::Sent) + "\n");
+            std::vector<CanFrame> answers;
+            {
+                std::lock_guard lock(busLock_);
+                answers = bus_.Deliver(frame, Now());
+            }
+            Emit(answers);
         }
-        Emit(answers);
     }
 }
 
@@ -147,6 +165,7 @@ void BenchRuntime::WriteLink(Clock::time_point now) {
         }
         output_.erase(output_.begin(), output_.begin() + written);
         pacer_.Sent(static_cast<std::size_t>(written), now);
+        bytesToDriver_.fetch_add(static_cast<std::uint64_t>(written), std::memory_order_relaxed);
     }
 }
 
@@ -179,6 +198,7 @@ void BenchRuntime::ReadCommands() {
 
 void BenchRuntime::Run(const std::stop_token& stop) {
     while (!stop.stop_requested()) {
+        TakeArrivals(Clock::now());
         std::vector<CanFrame> due;
         {
             std::lock_guard lock(busLock_);
