@@ -42,7 +42,7 @@ BenchRuntime::BenchRuntime(const BenchDescription& bench, RuntimeOptions options
       start_(Clock::now()),
       bus_(bench, BenchTime{0}),
       link_(MakeAdapterLink(options_.protocol)),
-      pacer_(options_.baud),
+      outputPacer_(options_.baud),
       inputPacer_(options_.baud),
       commandFd_(options_.commandFd) {
     int fds[2];
@@ -89,9 +89,18 @@ void BenchRuntime::Print(const std::string& text) const {
 void BenchRuntime::Emit(const std::vector<CanFrame>& frames) {
     for (const CanFrame& frame : frames) {
         if (options_.verbose) Print(FrameMonitorLine(frame, FrameDirection::Received) + "\n");
-        if (!linkOpen_ || output_.size() > kMaxBacklogBytes) continue;
-        link_->Write(frame, output_);
+        if (!linkOpen_ || outgoingBytes_ > kMaxBacklogBytes) continue;
+        std::vector<std::uint8_t> bytes;
+        link_->Write(frame, bytes);
+        Queue(std::move(bytes), Clock::now());
     }
+}
+
+void BenchRuntime::Queue(std::vector<std::uint8_t> bytes, Clock::time_point now) {
+    if (bytes.empty()) return;
+    outgoingBytes_ += bytes.size();
+    const auto at = outputPacer_.Sent(bytes.size(), now);
+    outgoing_.push_back({at, std::move(bytes)});
 }
 
 LinePacer::Clock::duration BenchRuntime::PollTimeout(Clock::time_point now) {
@@ -102,7 +111,10 @@ LinePacer::Clock::duration BenchRuntime::PollTimeout(Clock::time_point now) {
         due = bus_.NextDue();
     }
     if (due) timeout = std::min(timeout, DurationUntil(start_ + *due, now));
-    if (!output_.empty() && linkOpen_) timeout = std::min(timeout, pacer_.Busy(now));
+    // Bytes already due wait for the port to take them (POLLOUT), not for the clock.
+    if (!outgoing_.empty() && linkOpen_ && outgoing_.front().at > now) {
+        timeout = std::min(timeout, outgoing_.front().at - now);
+    }
     if (!arriving_.empty()) timeout = std::min(timeout, DurationUntil(arriving_.front().at, now));
     if (!linkOpen_) timeout = std::min(timeout, DurationUntil(retryLinkAt_, now));
     return timeout;
@@ -112,7 +124,8 @@ void BenchRuntime::LinkClosed(Clock::time_point now) {
     if (linkOpen_ && options_.verbose) Print("link: the workbench closed the port\n");
     linkOpen_ = false;
     link_->Reset();
-    output_.clear();
+    outgoing_.clear();
+    outgoingBytes_ = 0;
     arriving_.clear();
     pty_.DiscardQueued();
     retryLinkAt_ = now + kLinkRetry;
@@ -142,7 +155,7 @@ void BenchRuntime::TakeArrivals(Clock::time_point now) {
     while (!arriving_.empty() && arriving_.front().at <= now) {
         const Arrival arrival = std::move(arriving_.front());
         arriving_.pop_front();
-        output_.insert(output_.end(), arrival.replies.begin(), arrival.replies.end());
+        Queue(arrival.replies, now);
         for (const CanFrame& frame : arrival.frames) {
             if (options_.verbose) Print(FrameMonitorLine(frame, FrameDirection::Sent) + "\n");
             std::vector<CanFrame> answers;
@@ -156,16 +169,20 @@ void BenchRuntime::TakeArrivals(Clock::time_point now) {
 }
 
 void BenchRuntime::WriteLink(Clock::time_point now) {
-    while (!output_.empty() && linkOpen_ && pacer_.Busy(now) == Clock::duration::zero()) {
-        const std::size_t slice = std::min(output_.size(), pacer_.SliceBytes());
-        const ssize_t written = ::write(pty_.MasterFd(), output_.data(), slice);
+    while (!outgoing_.empty() && linkOpen_ && outgoing_.front().at <= now) {
+        std::vector<std::uint8_t>& bytes = outgoing_.front().bytes;
+        const ssize_t written = ::write(pty_.MasterFd(), bytes.data(), bytes.size());
         if (written <= 0) {
             if (written < 0 && errno == EIO) LinkClosed(now);
-            return;  // EAGAIN: poll says when the line takes more
+            return;  // EAGAIN: poll says when the port takes more
         }
-        output_.erase(output_.begin(), output_.begin() + written);
-        pacer_.Sent(static_cast<std::size_t>(written), now);
         bytesToDriver_.fetch_add(static_cast<std::uint64_t>(written), std::memory_order_relaxed);
+        outgoingBytes_ -= static_cast<std::size_t>(written);
+        if (static_cast<std::size_t>(written) < bytes.size()) {
+            bytes.erase(bytes.begin(), bytes.begin() + written);
+            return;
+        }
+        outgoing_.pop_front();
     }
 }
 
@@ -214,7 +231,7 @@ void BenchRuntime::Run(const std::stop_token& stop) {
         const bool watchLink = linkOpen_ || now >= retryLinkAt_;
         const nfds_t linkIndex = count;
         if (watchLink) {
-            const bool wantsToWrite = !output_.empty() && pacer_.Busy(now) == Clock::duration::zero();
+            const bool wantsToWrite = !outgoing_.empty() && outgoing_.front().at <= now;
             fds[count++] = {pty_.MasterFd(), static_cast<short>(POLLIN | (wantsToWrite ? POLLOUT : 0)), 0};
         }
         const nfds_t commandIndex = count;

@@ -83,11 +83,17 @@ private:
         std::vector<CanFrame> frames;
         std::vector<std::uint8_t> replies;
     };
+    // Bytes for the driver, handed over once their last byte has crossed the line.
+    struct Outgoing {
+        LinePacer::Clock::time_point at;
+        std::vector<std::uint8_t> bytes;
+    };
 
     void Wake() const;
     void Run(const std::stop_token& stop);
     LinePacer::Clock::duration PollTimeout(LinePacer::Clock::time_point now);
     void Emit(const std::vector<CanFrame>& frames);
+    void Queue(std::vector<std::uint8_t> bytes, LinePacer::Clock::time_point now);
     void ReadLink(LinePacer::Clock::time_point now);
     void TakeArrivals(LinePacer::Clock::time_point now);
     void WriteLink(LinePacer::Clock::time_point now);
@@ -107,10 +113,11 @@ private:
 
     // Owned by the runtime's thread.
     std::unique_ptr<AdapterLink> link_;
-    LinePacer pacer_;
+    LinePacer outputPacer_;
     LinePacer inputPacer_;
     std::deque<Arrival> arriving_;
-    std::vector<std::uint8_t> output_;
+    std::deque<Outgoing> outgoing_;
+    std::size_t outgoingBytes_ = 0;
     std::string commandText_;
     int commandFd_;
     LinePacer::Clock::time_point retryLinkAt_{};
