@@ -65,6 +65,7 @@ public:
 
     const bench::BenchDescription& Description() const { return description_; }
     const std::string& PortPath() const { return runtime_->SlavePath(); }
+    const bench::BenchRuntime& Runtime() const { return *runtime_; }
 
 private:
     unsigned baud_;
