@@ -64,6 +64,11 @@ struct DeviceFaults {
     bool silent = false;        // the device answers nothing at all
     bool noValues = false;      // register reads and listening go unanswered
     BenchTime chunkInterval{0};  // > 0: each download chunk waits this long
+    // Single reads of a register (not listening): answered this late, only every
+    // other one answered (the first not), or each answered twice.
+    BenchTime answerDelay{0};
+    bool everyOtherRead = false;
+    bool answerTwice = false;
 };
 
 struct DeviceDescription {

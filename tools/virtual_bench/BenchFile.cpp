@@ -321,7 +321,9 @@ Block ReadDataFile(const Json& object, const std::string& path) {
 }
 
 DeviceFaults ReadFaults(const Json& object, const std::string& path) {
-    CheckKeys(object, path, {"noMenuList", "noErrorList", "badMenuCrc", "refuseUpload", "silent", "noValues", "chunkIntervalMs"});
+    CheckKeys(object, path,
+              {"noMenuList", "noErrorList", "badMenuCrc", "refuseUpload", "silent", "noValues", "chunkIntervalMs",
+               "answerDelayMs", "everyOtherRead", "answerTwice"});
     DeviceFaults faults;
     faults.noMenuList = OptionalBool(object, "noMenuList", path);
     faults.noErrorList = OptionalBool(object, "noErrorList", path);
@@ -330,6 +332,9 @@ DeviceFaults ReadFaults(const Json& object, const std::string& path) {
     faults.silent = OptionalBool(object, "silent", path);
     faults.noValues = OptionalBool(object, "noValues", path);
     faults.chunkInterval = BenchTime{OptionalInteger(object, "chunkIntervalMs", path, 0, kMaxPeriodMs, 0)};
+    faults.answerDelay = BenchTime{OptionalInteger(object, "answerDelayMs", path, 0, kMaxPeriodMs, 0)};
+    faults.everyOtherRead = OptionalBool(object, "everyOtherRead", path);
+    faults.answerTwice = OptionalBool(object, "answerTwice", path);
     return faults;
 }
 
