@@ -9,16 +9,6 @@
 
 namespace tessaline {
 
-namespace {
-
-constexpr std::uint8_t kLastProbedNode = 62;
-
-bool IsNameAnswer(const CanFrame& f) {
-    return FrameMatches(f, kPcNode, kAnyNode, reg::Name) && (FrameFlags(f) & (fl::R | fl::Q)) == 0 && f.Dlc > 0;
-}
-
-}  // namespace
-
 MenuCapture::~MenuCapture() = default;
 
 void MenuCapture::StartScan() {
