@@ -81,9 +81,12 @@ bool MeasureAt(unsigned baud) {
         for (const DeviceEntry& device : session.Bench().Devices()) ids.push_back(device.id);
         ok &= figures.Measure("load (menus + error lists)", [&] { return session.Load(ids) == 0; });
         ok &= figures.Measure("read of every register", [&] { return session.ReadAll() == 0; });
-        // Reading one register is all the tool can do: the device's whole menu.
-        session.Load({kPump});
-        ok &= figures.Measure("get of one register", [&] { return session.ReadAll() == 0; });
+        MenuItemType* setpoint = nullptr;
+        for (const auto& item : session.Bench().Items()) {
+            if (item->deviceId == kPump && item->regId == kSetpoint) setpoint = item.get();
+        }
+        ok &= setpoint != nullptr &&
+              figures.Measure("get of one register", [&] { return session.Read({setpoint}) == 0; });
     }
     const std::string port = bench.PortPath();
     ok &= figures.Measure("tessaline-cli dump", [&] { return RunCli(port, "dump"); });

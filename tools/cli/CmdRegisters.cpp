@@ -84,9 +84,7 @@ int RunGet(const Context& context, const std::string& device, const std::string&
     if (!IsVisibleAt(item->rights, context.level)) {
         return Fail(kAccessLevel, "register " + reg + " is not shown at this access level");
     }
-    session.ReadAll();
-    // Registers after a silent one may have gone unread; this one counts.
-    if (!item->ValueKnown()) return kTimeout;
+    if (const int read = session.Read({item}); read != kSuccess) return read;
     PrintValue(context, *item, false);
     return kSuccess;
 }
@@ -107,6 +105,8 @@ int RunSet(const Context& context, const std::string& device, const std::string&
     const auto typed = TypedValue(*item, value, clamped);
     if (!typed) return Fail(kBadArgument, "'" + value + "' is not a valid value for " + item->name);
     session.Bench().WriteValue(*item, *typed, program);
+    // Shown as the device holds it after the write.
+    if (const int read = session.Read({item}); read != kSuccess) return read;
     if (clamped) Fail(kSuccess, "value limited to the register's range");
     PrintValue(context, *item, clamped);
     return kSuccess;

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -76,14 +75,13 @@ int Session::Connect(bool scan) {
     bool connected = false;
     {
         PortFolder folder(options_.connection, options_.port);
-        connected = bench_.Connect(scan);
+        connected = bench_.Connect(false);
     }
     if (!connected) return kNoConnection;
     if (!scan) return kSuccess;
-    RunUntilRest();
-    if (bench_.Devices().empty()) return kNoDevice;
-    if (bench_.Devices().size() == 1) loaded_ = {bench_.Devices().front().id};
-    return kSuccess;
+    // A probe that cannot be sent has shown its reason, and no device is known.
+    if (bench_.ScanByAnswers()) RunUntilRest();
+    return bench_.Devices().empty() ? kNoDevice : kSuccess;
 }
 
 int Session::Load(const std::vector<std::uint8_t>& ids) {
@@ -95,41 +93,38 @@ int Session::Load(const std::vector<std::uint8_t>& ids) {
     return bench_.Capture().LoadFailures() > 0 ? kTimeout : kSuccess;
 }
 
-int Session::ReadAll() {
-    if (bench_.ReadAllRegisters()) RunUntilRest();
-    return bench_.Capture().ReadAllTimedOut() ? kTimeout : kSuccess;
+int Session::ReadAll() { return Read(ItemsToReadOnce(bench_.Items())); }
+
+int Session::Read(const std::vector<MenuItemType*>& items) {
+    if (bench_.ReadByAnswers(items)) RunUntilRest();
+    return bench_.AnswerRead().TimedOut().empty() ? kSuccess : kTimeout;
 }
 
 void Session::RunUntilRest() {
     const auto resting = [&] {
         const auto phase = bench_.CurrentPhase();
         return (phase == Workbench::Phase::Hidden || phase == Workbench::Phase::Choosing) &&
-               !bench_.DataFile().Running();
+               !bench_.DataFile().Running() && !bench_.AnswerDrivenRunning();
     };
     while (!resting()) {
         Tick(kTimerPeriod);
-        const MenuCapture& capture = bench_.Capture();
-        const ItemList& items = bench_.Items();
-        switch (bench_.CurrentPhase()) {
-            case Workbench::Phase::Reading: {
-                const auto reading = std::find_if(items.begin(), items.end(),
-                                                  [&](const auto& item) { return item.get() == capture.ReadingItem(); });
-                progress_.Show("Reading registers", static_cast<std::size_t>(reading - items.begin()), items.size());
-                break;
-            }
-            case Workbench::Phase::Loading:
-            case Workbench::Phase::Scanning:
-                progress_.Show(capture.Status(), 0, 0);
-                break;
-            case Workbench::Phase::Hidden:
-            case Workbench::Phase::Choosing:
-                if (bench_.DataFile().Running()) {
-                    progress_.Show("Data file", bench_.DataFile().BytesMoved(), bench_.DataFile().BytesToMove());
-                }
-                break;
-        }
+        ShowProgress();
     }
     progress_.Clear();
+}
+
+void Session::ShowProgress() {
+    const AnswerDrivenRead& reading = bench_.AnswerRead();
+    const auto phase = bench_.CurrentPhase();
+    if (reading.Running()) {
+        progress_.Show("Reading registers", reading.Answered(), reading.Count());
+    } else if (bench_.AnswerScan().Running()) {
+        progress_.Show("Scanning", 0, 0);
+    } else if (bench_.DataFile().Running()) {
+        progress_.Show("Data file", bench_.DataFile().BytesMoved(), bench_.DataFile().BytesToMove());
+    } else if (phase != Workbench::Phase::Hidden && phase != Workbench::Phase::Choosing) {
+        progress_.Show(bench_.Capture().Status(), 0, 0);
+    }
 }
 
 }  // namespace tessaline::cli

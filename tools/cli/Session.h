@@ -1,6 +1,6 @@
 // One run of the workbench for a command: the connection through the driver of the
-// chosen type and port, the scan and the menu load, driven by the workbench's timer
-// with a progress bar; disconnected when it goes.
+// chosen type and port, the scan, the menu load and the register reading, each
+// driven as fast as the bus answers, with a progress bar; disconnected when it goes.
 #pragma once
 
 #include <chrono>
@@ -22,14 +22,16 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Opens the adapter; with scan, also finds the devices (and loads a lone one).
+    // Opens the adapter; with scan, also finds the devices.
     // kSuccess, kNoConnection or kNoDevice.
     int Connect(bool scan = true);
-    // Loads the menus and error lists of ids unless the scan loaded exactly these
+    // Loads the menus and error lists of ids unless exactly these are loaded
     // already; kTimeout when one did not arrive.
     int Load(const std::vector<std::uint8_t>& ids);
-    // Reads every loaded register once; kTimeout when one did not answer.
+    // Reads every loaded register once; kTimeout when a device stopped answering.
     int ReadAll();
+    // Reads these registers once, and only these; kTimeout as ReadAll.
+    int Read(const std::vector<MenuItemType*>& items);
     // Ticks until no procedure runs, with the progress bar.
     void RunUntilRest();
     // One turn of the workbench's timer: waits up to timeout for work, runs the GUI
@@ -40,6 +42,8 @@ public:
     CliUserPort& User() { return user_; }
 
 private:
+    void ShowProgress();
+
     const CommonOptions& options_;
     CliUserPort user_;
     Workbench bench_;
