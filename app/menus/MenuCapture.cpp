@@ -93,6 +93,7 @@ void MenuCapture::Load(const std::vector<std::uint8_t>& ids) {
     loadIds_ = ids;
     loadNext_ = 0;
     loadFailures_ = 0;
+    blocks_.clear();
     stage_ = Stage::Menu;
     phase_ = Phase::Loading;
     StartDownload();
@@ -129,6 +130,9 @@ void MenuCapture::LoadTick() {
 void MenuCapture::FinishDownload(TransferResult result) {
     const std::uint8_t id = loadIds_[loadNext_];
     const TransferBuffer& block = s_.transfers.buffer;
+    if (result == TransferResult::Done) {
+        (stage_ == Stage::Menu ? blocks_[id].menuList : blocks_[id].errorList) = block;
+    }
     if (stage_ == Stage::Menu) {
         if (result != TransferResult::Done) {
             ++loadFailures_;

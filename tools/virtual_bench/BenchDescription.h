@@ -80,6 +80,10 @@ struct DeviceDescription {
     std::uint16_t initialErrors = 0;
     ErrorSchedule errorSchedule;
     std::vector<std::uint8_t> dataFile;  // the whole block, check word included; empty: none
+    // A menu list and an error list as an instrument sent them, check word first,
+    // sent exactly so (a clone of a real unit); empty: built from menu and errors.
+    std::vector<std::uint8_t> menuBlock;
+    std::vector<std::uint8_t> errorBlock;
     DeviceFaults faults;
 };
 

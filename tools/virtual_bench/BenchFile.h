@@ -22,6 +22,14 @@
 //   "secondMaster": {"address": 40, "periodMs": 250, "enabled": false}
 // }
 //
+// A device cloned from a real unit (tessaline-cli clone-bench) sends its blocks
+// exactly as that unit sent them, check word first, and takes its registers from
+// its menu list; "values" gives what they hold at power-on, by register number:
+//
+//   {"address": 5, "name": "PUMP", "listenPeriodMs": 100,
+//    "menuList": {"block": "3A 7C 08 00 02 0C ..."}, "errorList": {"block": "..."},
+//    "values": {"8": 1532, "17": "P-10042"}, "dataFile": {"block": "..."}}
+//
 // Numbers that are masks or menu bytes may also be written as "0x.." texts. Texts
 // are UTF-8 in the file and become single-byte (Latin-1) characters on the bus.
 // Every object may carry a "comment" text, which is ignored.

@@ -182,11 +182,11 @@ void VirtualDevice::StartDownload(std::uint8_t number, std::uint8_t asker, Bench
     Block block;
     if (number == reg::MenuList) {
         if (faults_.noMenuList) return;
-        block = BuildMenuBlock(description_.menu);
-        if (faults_.badMenuCrc) block[0] = static_cast<std::uint8_t>(block[0] ^ 0xFF);
+        block = description_.menuBlock.empty() ? BuildMenuBlock(description_.menu) : description_.menuBlock;
+        if (faults_.badMenuCrc && !block.empty()) block[0] = static_cast<std::uint8_t>(block[0] ^ 0xFF);
     } else if (number == reg::ErrorList) {
         if (faults_.noErrorList) return;
-        block = BuildErrorBlock(description_.errors);
+        block = description_.errorBlock.empty() ? BuildErrorBlock(description_.errors) : description_.errorBlock;
     } else {
         block = dataFile_;
     }
