@@ -2,7 +2,6 @@
 // what it prints, the files it writes and its exit status for each kind of failure.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,8 +15,8 @@
 #include <vector>
 
 #include "BenchSession.h"
+#include "CliProgram.h"
 #include "VirtualBus.h"
-#include "app/buslink/DriverLibrary.h"
 #include "app/menus/CsvFile.h"
 #include "app/menus/CsvWriter.h"
 #include "app/tools/FrameMonitorLine.h"
@@ -30,16 +29,9 @@ using ::testing::HasSubstr;
 constexpr const char* kService = "--level 1 --password PRv53wd";
 constexpr const char* kAdvanced = "--level 2 --password eBxq41u";
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using testing::CliRun;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string ReadFile(const std::string& path) { return testing::ReadWholeFile(path); }
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -59,18 +51,7 @@ protected:
     // splits them.
     CliRun Cli(const std::string& args, std::string port = {}) {
         if (port.empty()) port = session.PortPath();
-        const std::string err = (std::filesystem::current_path() / "stderr.txt").string();
-        const std::string command = "timeout 120 " + ProgramDirectory() + "/tessaline-cli --connection 2 --port " + port + " " +
-                                    args + " 2>" + err;
-        CliRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return run;
-        char buffer[4096];
-        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
-        const int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = ReadFile(err);
-        return run;
+        return testing::RunCli("--connection 2 --port " + port + " " + args);
     }
 
     template <typename F>
@@ -177,6 +158,8 @@ TEST_F(CliOnBench, BadArgumentsFailWithoutWriting) {
         {"set-datafile 12 /nonexistent/file.bin --level 1 --password PRv53wd", 2, "cannot read"},
         {"watch 5 1 2 3 8 9 10 11 12 13", 2, "Maximum 8 registers can be watched at a time!"},
         {"watch 5 Sideways", 2, "has no register"},
+        {"clone-bench", 2, "--out"},
+        {"clone-bench --out clone.json --devices PUMP,TOOLONGNAME", 2, "no such device: TOOLONGNAME"},
     };
     const auto before = OnBus([](bench::VirtualBus& bus) { return *bus.DeviceAt(5)->Value(9, bench::BenchTime{0}); });
     for (const Case& c : cases) {

@@ -1,5 +1,4 @@
 // scan and dump.
-#include <algorithm>
 #include <ctime>
 #include <iostream>
 
@@ -37,26 +36,9 @@ int RunScan(const Context& context) {
 }
 
 int RunDump(const Context& context, const std::vector<std::string>& devices, const std::string& out) {
-    std::vector<DeviceArg> wanted;
-    for (const std::string& text : devices) {
-        const auto arg = ParseDeviceArg(text);
-        if (!arg) return Fail(kBadArgument, "no such device: " + text);
-        wanted.push_back(*arg);
-    }
     Session session(context.common);
-    if (const int status = session.Connect(); status != kSuccess) return status;
     std::vector<std::uint8_t> ids;
-    for (const DeviceEntry& device : session.Bench().Devices()) ids.push_back(device.id);
-    if (!wanted.empty()) {
-        ids.clear();
-        for (std::size_t i = 0; i < wanted.size(); ++i) {
-            const DeviceEntry* device = FindDevice(session.Bench().Devices(), wanted[i]);
-            if (device == nullptr) return Fail(kNoDevice, "device " + devices[i] + " did not answer the scan");
-            ids.push_back(device->id);
-        }
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    }
+    if (const int status = session.ConnectTo(devices, ids); status != kSuccess) return status;
     const int loadStatus = session.Load(ids);
     const int readStatus = session.ReadAll();
     const ItemList& items = session.Bench().Items();

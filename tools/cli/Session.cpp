@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "ExitStatus.h"
+#include "Report.h"
+#include "Targets.h"
 #include "app/buslink/DriverLibrary.h"
 #include "app/AtomicFile.h"
 #include "app/settings/Settings.h"
@@ -82,6 +84,21 @@ int Session::Connect(bool scan) {
     // A probe that cannot be sent has shown its reason, and no device is known.
     if (bench_.ScanByAnswers()) RunUntilRest();
     return bench_.Devices().empty() ? kNoDevice : kSuccess;
+}
+
+int Session::ConnectTo(const std::vector<std::string>& devices, std::vector<std::uint8_t>& ids) {
+    std::vector<DeviceArg> wanted;
+    for (const std::string& text : devices) {
+        const auto arg = ParseDeviceArg(text);
+        if (!arg) return Fail(kBadArgument, "no such device: " + text);
+        wanted.push_back(*arg);
+    }
+    if (const int status = Connect(); status != kSuccess) return status;
+    std::size_t missing = 0;
+    const auto chosen = ChosenDevices(bench_.Devices(), wanted, missing);
+    if (!chosen) return Fail(kNoDevice, "device " + devices[missing] + " did not answer the scan");
+    ids = *chosen;
+    return kSuccess;
 }
 
 int Session::Load(const std::vector<std::uint8_t>& ids) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "CliUserPort.h"
@@ -25,6 +26,11 @@ public:
     // Opens the adapter; with scan, also finds the devices.
     // kSuccess, kNoConnection or kNoDevice.
     int Connect(bool scan = true);
+    // Connects and scans for the devices of a --devices list, by ID or name, all
+    // when none is given: their IDs, ascending, in ids. A text that names no device
+    // fails before anything is sent (kBadArgument), one that did not answer the
+    // scan with kNoDevice; each failure is reported.
+    int ConnectTo(const std::vector<std::string>& devices, std::vector<std::uint8_t>& ids);
     // Loads the menus and error lists of ids unless exactly these are loaded
     // already; kTimeout when one did not arrive.
     int Load(const std::vector<std::uint8_t>& ids);

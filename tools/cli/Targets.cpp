@@ -45,6 +45,25 @@ const DeviceEntry* FindDevice(const DeviceTable& devices, const DeviceArg& arg) 
     return found == devices.end() ? nullptr : &*found;
 }
 
+std::optional<std::vector<std::uint8_t>> ChosenDevices(const DeviceTable& devices, const std::vector<DeviceArg>& wanted,
+                                                       std::size_t& missing) {
+    std::vector<std::uint8_t> ids;
+    for (const DeviceEntry& device : devices) ids.push_back(device.id);
+    if (wanted.empty()) return ids;
+    ids.clear();
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const DeviceEntry* device = FindDevice(devices, wanted[i]);
+        if (device == nullptr) {
+            missing = i;
+            return std::nullopt;
+        }
+        ids.push_back(device->id);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
 MenuItemType* FindRegister(const ItemList& items, std::uint8_t device, const RegisterArg& arg) {
     const auto matches = [&](auto&& test) -> MenuItemType* {
         for (const auto& item : items) {

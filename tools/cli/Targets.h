@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/MenuItemType.h"
 #include "app/menus/DeviceTable.h"
@@ -35,6 +36,12 @@ std::optional<DeviceArg> ParseDeviceArg(std::string_view text);
 std::optional<RegisterArg> ParseRegisterArg(std::string_view text);
 
 const DeviceEntry* FindDevice(const DeviceTable& devices, const DeviceArg& arg);
+
+// The devices of a --devices list: the IDs of those named, ascending and each
+// once, or every scanned one when none is named. nullopt when one did not answer
+// the scan; missing is then its place in the list.
+std::optional<std::vector<std::uint8_t>> ChosenDevices(const DeviceTable& devices, const std::vector<DeviceArg>& wanted,
+                                                       std::size_t& missing);
 // A register (not a group header) of the device.
 MenuItemType* FindRegister(const ItemList& items, std::uint8_t device, const RegisterArg& arg);
 

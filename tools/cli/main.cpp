@@ -107,6 +107,13 @@ int main(int argc, char** argv) {
     watch->add_option("--log", watchOptions.log, "also write the \".ASC\" watch log of \"Log to file\" to FILE");
     watch->add_option("--seconds", watchOptions.seconds, "stop after this many seconds")->check(CLI::PositiveNumber);
 
+    std::vector<std::string> cloneDevices;
+    std::string cloneOut;
+    CLI::App* cloneBench = app.add_subcommand(
+        "clone-bench", "record the instruments on the bus as a bench file that virtual-bench --bench plays");
+    cloneBench->add_option("--devices", cloneDevices, "devices to record, by ID or name (default: all)")->delimiter(',');
+    cloneBench->add_option("--out", cloneOut, "bench file to write, replaced in one step")->required();
+
     std::string newValue;
     CLI::App* setId = app.add_subcommand("set-id", "give a device a new node address (Advanced level)");
     setId->add_option("DEVICE", device, "device ID or name")->required();
@@ -140,6 +147,7 @@ int main(int argc, char** argv) {
         if (*errors) return RunErrors(context, allErrors);
         if (*monitor) return RunMonitor(context, monitorOptions);
         if (*watch) return RunWatch(context, watchOptions);
+        if (*cloneBench) return RunCloneBench(context, cloneDevices, cloneOut);
         if (*setId) return RunSetId(context, device, newValue);
         if (*setName) return RunSetName(context, device, newValue);
     } catch (const std::exception& e) {
