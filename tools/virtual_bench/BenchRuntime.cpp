@@ -15,7 +15,9 @@ namespace {
 
 using Clock = LinePacer::Clock;
 
-constexpr auto kLinkRetry = std::chrono::milliseconds(100);
+// A real adapter is there the moment its port opens: a workbench that opens the
+// port waits at most this long for the bench, which looks this often while idle.
+constexpr auto kLinkRetry = std::chrono::milliseconds(10);
 constexpr Clock::duration kLongestWait = std::chrono::seconds(1);
 // A workbench that holds the port open but stops reading makes the adapter drop
 // frames rather than hold an ever longer backlog.

@@ -5,7 +5,7 @@
 // are paced as a serial line of that rate carries them: what the driver writes
 // reaches the bus only once its last byte has crossed the line.
 // It lives through the workbench closing and reopening the port: while no one
-// holds the slave open it drops its output and looks again every 100 ms.
+// holds the slave open it drops its output and looks again every 10 ms.
 #pragma once
 
 #include <atomic>
