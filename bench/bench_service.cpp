@@ -4,15 +4,19 @@
 // after the load (each through the tool's own session, in this process), and the
 // whole `dump` and `get` commands as a user runs them. Each figure is set beside
 // the line's own floor: the bytes that crossed the line, both ways, at 10 bits a
-// byte, which a strict request-and-answer exchange cannot beat.
+// byte, which a strict request-and-answer exchange cannot beat. Every task runs
+// --rounds times (default 3); the median and the best time are shown, since a busy
+// machine holds up single runs.
 //
-//   bench_service [BAUD...]     (default: 115200 921600)
+//   bench_service [--rounds N] [BAUD...]     (default: 115200 921600)
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchSession.h"
@@ -27,30 +31,50 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uint8_t kPump = 5;
 constexpr std::uint8_t kSetpoint = 9;
 
+struct Sample {
+    double seconds = 0;
+    std::uint64_t toAdapter = 0;
+    std::uint64_t fromAdapter = 0;
+};
+
 class Figures {
 public:
-    Figures(testing::BenchSession& bench, unsigned baud) : bench_(bench), baud_(baud) {}
+    explicit Figures(testing::BenchSession& bench) : bench_(bench) {}
 
-    // Runs task and prints its time beside the floor of the bytes it moved.
+    // Runs task once more for label and keeps its time and the bytes it moved.
     template <typename Task>
-    bool Measure(const char* label, Task&& task) {
+    bool Measure(const std::string& label, Task&& task) {
         const auto before = bench_.Runtime().BytesOnLine();
         const auto start = Clock::now();
         const bool ok = task();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         const auto after = bench_.Runtime().BytesOnLine();
-        const auto toAdapter = after.fromDriver - before.fromDriver;
-        const auto fromAdapter = after.toDriver - before.toDriver;
-        const double floor = static_cast<double>(toAdapter + fromAdapter) * 10 / baud_;
-        std::printf("  %-28s %8.3f s  %7llu + %7llu bytes  floor %7.3f s  %7.1f x%s\n", label, seconds,
-                    static_cast<unsigned long long>(toAdapter), static_cast<unsigned long long>(fromAdapter), floor,
-                    floor > 0 ? seconds / floor : 0.0, ok ? "" : "  FAILED");
+        auto row = std::find_if(rows_.begin(), rows_.end(), [&](const auto& r) { return r.first == label; });
+        if (row == rows_.end()) row = rows_.insert(rows_.end(), {label, {}});
+        row->second.push_back({seconds, after.fromDriver - before.fromDriver, after.toDriver - before.toDriver});
+        if (!ok) std::fprintf(stderr, "bench_service: %s failed\n", label.c_str());
         return ok;
+    }
+
+    void Print(unsigned baud) const {
+        std::printf("default bench, serial line at %u bit/s, %zu rounds\n", baud,
+                    rows_.empty() ? std::size_t{0} : rows_.front().second.size());
+        std::printf("  %-28s %8s %8s   %17s %9s %7s\n", "", "median", "best", "to + from adapter", "floor", "ratio");
+        for (const auto& [label, samples] : rows_) {
+            std::vector<Sample> sorted = samples;
+            std::sort(sorted.begin(), sorted.end(), [](const Sample& a, const Sample& b) { return a.seconds < b.seconds; });
+            const Sample& median = sorted[sorted.size() / 2];
+            const double floor = static_cast<double>(median.toAdapter + median.fromAdapter) * 10 / baud;
+            std::printf("  %-28s %7.3fs %7.3fs   %7llu + %7llu %8.4fs %6.1fx\n", label.c_str(), median.seconds,
+                        sorted.front().seconds, static_cast<unsigned long long>(median.toAdapter),
+                        static_cast<unsigned long long>(median.fromAdapter), floor,
+                        floor > 0 ? median.seconds / floor : 0.0);
+        }
     }
 
 private:
     testing::BenchSession& bench_;
-    unsigned baud_;
+    std::vector<std::pair<std::string, std::vector<Sample>>> rows_;
 };
 
 // The tool as a user runs it; true on exit status 0. Its output is not wanted here.
@@ -61,15 +85,7 @@ bool RunCli(const std::string& port, const std::string& args) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool MeasureAt(unsigned baud) {
-    testing::BenchSession bench(baud);
-    if (const auto error = bench.Start(std::string(BENCH_DIR) + "/default.json")) {
-        std::fprintf(stderr, "bench_service: %s\n", error->c_str());
-        return false;
-    }
-    std::printf("default bench, serial line at %u bit/s        time     to + from adapter    line floor   ratio\n",
-                baud);
-    Figures figures(bench, baud);
+bool Round(testing::BenchSession& bench, Figures& figures) {
     bool ok = true;
     {
         cli::CommonOptions options;
@@ -96,19 +112,38 @@ bool MeasureAt(unsigned baud) {
     return ok;
 }
 
+bool MeasureAt(unsigned baud, int rounds) {
+    testing::BenchSession bench(baud);
+    if (const auto error = bench.Start(std::string(BENCH_DIR) + "/default.json")) {
+        std::fprintf(stderr, "bench_service: %s\n", error->c_str());
+        return false;
+    }
+    Figures figures(bench);
+    bool ok = true;
+    for (int round = 0; round < rounds; ++round) ok &= Round(bench, figures);
+    figures.Print(baud);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<unsigned> rates;
-    for (int i = 1; i < argc; ++i) rates.push_back(static_cast<unsigned>(std::strtoul(argv[i], nullptr, 10)));
-    if (rates.empty()) rates = {115200, 921600};
-    bool ok = true;
-    for (const unsigned baud : rates) {
-        if (baud == 0) {
-            std::fprintf(stderr, "usage: bench_service [BAUD...]\n");
-            return 2;
+    int rounds = 3;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--rounds" && i + 1 < argc) {
+            rounds = std::atoi(argv[++i]);
+        } else {
+            rates.push_back(static_cast<unsigned>(std::strtoul(argv[i], nullptr, 10)));
         }
-        ok &= MeasureAt(baud);
     }
+    if (rates.empty()) rates = {115200, 921600};
+    if (rounds < 1 || std::find(rates.begin(), rates.end(), 0u) != rates.end()) {
+        std::fprintf(stderr, "usage: bench_service [--rounds N] [BAUD...]\n");
+        return 2;
+    }
+    bool ok = true;
+    for (const unsigned baud : rates) ok &= MeasureAt(baud, rounds);
     return ok ? 0 : 1;
 }
