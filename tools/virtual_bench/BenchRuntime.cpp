@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <utility>
 #include <unistd.h>
 
@@ -216,6 +217,9 @@ void BenchRuntime::ReadCommands() {
 }
 
 void BenchRuntime::Run(const std::stop_token& stop) {
+    // A paced line frees up within microseconds; the kernel's usual 50 us of slack
+    // on every timed wait would add up to a second line in a stop-and-wait exchange.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     while (!stop.stop_requested()) {
         TakeArrivals(Clock::now());
         std::vector<CanFrame> due;
