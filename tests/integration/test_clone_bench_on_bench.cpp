@@ -148,12 +148,12 @@ protected:
 
 // The tool reads by answers, the window by its timer: the file is the same.
 TEST_F(WindowOnBench, TheDumpWritesTheCsvOfSaveToCsv) {
-    const auto dumped = RunCli(Options(2, bench) + "dump --devices PUMP,HEATER,VALVE");
+    const auto dumped = RunCli(Options(2, bench) + "dump");
     ASSERT_EQ(dumped.status, 0) << dumped.err;
 
     ASSERT_TRUE(window.Connect());
     RunUntilRest();
-    window.Load({5, 12, 20});
+    window.Load({5, 12, 20, 33});
     RunUntilRest();
     ASSERT_TRUE(window.ReadAllRegisters());
     RunUntilRest();
