@@ -9,6 +9,22 @@
 
 namespace tessaline {
 
+namespace {
+
+BlockOutcome OutcomeOf(MenuParseResult parsed) {
+    switch (parsed) {
+        case MenuParseResult::Parsed:
+            return BlockOutcome::Loaded;
+        case MenuParseResult::CrcError:
+        case MenuParseResult::NoData:
+            return BlockOutcome::CheckFailed;
+        case MenuParseResult::InvalidStructure:
+            return BlockOutcome::InvalidStructure;
+    }
+    return BlockOutcome::CheckFailed;
+}
+
+}  // namespace
 MenuCapture::~MenuCapture() = default;
 
 void MenuCapture::StartScan() {
@@ -94,6 +110,8 @@ void MenuCapture::Load(const std::vector<std::uint8_t>& ids) {
     loadNext_ = 0;
     loadFailures_ = 0;
     blocks_.clear();
+    outcomes_.clear();
+    for (const std::uint8_t id : ids) outcomes_.push_back({id, BlockOutcome::TimedOut, BlockOutcome::TimedOut});
     stage_ = Stage::Menu;
     phase_ = Phase::Loading;
     StartDownload();
@@ -133,21 +151,27 @@ void MenuCapture::FinishDownload(TransferResult result) {
     if (result == TransferResult::Done) {
         (stage_ == Stage::Menu ? blocks_[id].menuList : blocks_[id].errorList) = block;
     }
+    DeviceLoadOutcome& outcome = outcomes_[loadNext_];
     if (stage_ == Stage::Menu) {
         if (result != TransferResult::Done) {
             ++loadFailures_;
-            s_.user.AddEvent(kEventError, id, "No menu list");
-        } else if (const MenuParseResult r = ParseMenuFile(block, id, s_.devices, s_.items);
-                   r != MenuParseResult::Parsed) {
-            s_.user.ShowError(ParseResultText(r));
+            s_.user.AddEvent(kEventError, id, kNoMenuListText);
+            return;
         }
+        const MenuParseResult r = ParseMenuFile(block, id, s_.devices, s_.items);
+        outcome.menu = OutcomeOf(r);
+        if (r != MenuParseResult::Parsed) s_.user.ShowError(ParseResultText(r));
         return;
     }
     if (result != TransferResult::Done) {
         ++loadFailures_;
-        s_.user.AddEvent(kEventError, id, "No error list");
-    } else if (ParseErrorList(block, id, s_.errors) == MenuParseResult::Parsed) {
-        // A device reports its errors once its list is known.
+        s_.user.AddEvent(kEventError, id, kNoErrorListText);
+        return;
+    }
+    const MenuParseResult r = ParseErrorList(block, id, s_.errors);
+    outcome.errors = OutcomeOf(r);
+    // A device reports its errors once its list is known.
+    if (r == MenuParseResult::Parsed) {
         s_.transfers.link.SendFrame(kWorkbenchPriority, id, kPcNode, reg::Errors, fl::Rtr | fl::R);
     }
 }

@@ -1,21 +1,18 @@
-// tessaline-cli run as a program against the virtual bench through libcorvane.so:
-// what it prints, the files it writes and its exit status for each kind of failure.
+// tessaline-cli against the virtual bench: its commands at work, and the exit
+// status of each kind of failure.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "BenchSession.h"
-#include "CliProgram.h"
+#include "CliOnBench.h"
 #include "VirtualBus.h"
 #include "app/buslink/FrameId.h"
 #include "app/buslink/Registers.h"
@@ -27,42 +24,8 @@ namespace tessaline {
 namespace {
 
 using ::testing::HasSubstr;
-
-constexpr const char* kService = "--level 1 --password PRv53wd";
-constexpr const char* kAdvanced = "--level 2 --password eBxq41u";
-
-using testing::CliRun;
-
-std::string ReadFile(const std::string& path) { return testing::ReadWholeFile(path); }
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-class CliOnBench : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto error = session.Start(std::string(BENCH_DIR) + "/default.json");
-        ASSERT_FALSE(error) << *error;
-    }
-
-    // Runs tessaline-cli on the bench's port (or port) with args, words as the shell
-    // splits them.
-    CliRun Cli(const std::string& args, std::string port = {}) {
-        if (port.empty()) port = session.PortPath();
-        return testing::RunCli("--connection 2 --port " + port + " " + args);
-    }
-
-    template <typename F>
-    auto OnBus(F&& f) {
-        return session.OnBus(std::forward<F>(f));
-    }
-
-    testing::BenchSession session;
-};
+// The fixture and its helpers.
+using namespace tessaline::testing;
 
 TEST_F(CliOnBench, ScanListsEveryDeviceInAscendingOrder) {
     const CliRun run = Cli("scan");

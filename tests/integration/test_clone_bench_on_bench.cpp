@@ -15,7 +15,7 @@
 
 #include "BenchFile.h"
 #include "BenchSession.h"
-#include "CliProgram.h"
+#include "CliOnBench.h"
 #include "DeviceBlocks.h"
 #include "RecordingUserPort.h"
 #include "VirtualBus.h"
@@ -28,9 +28,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::BenchSession;
-using testing::RunCli;
+using testing::kService;
 
-constexpr const char* kService = "--level 1 --password PRv53wd";
+// tessaline-cli with args, settings from the current folder.
+testing::CliRun RunCli(const std::string& args) { return testing::RunCommandLine(testing::CliHere(args)); }
 
 std::string DefaultBench() { return std::string(BENCH_DIR) + "/default.json"; }
 

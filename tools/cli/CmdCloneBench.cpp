@@ -11,6 +11,7 @@
 #include "ExitStatus.h"
 #include "Report.h"
 #include "Session.h"
+#include "StopSignal.h"
 #include "Targets.h"
 #include "app/AtomicFile.h"
 #include "app/buslink/FrameId.h"
@@ -51,7 +52,7 @@ std::map<std::uint8_t, int> ListenPeriods(Session& session, const std::vector<st
         return std::all_of(listened.begin(), listened.end(),
                            [&](const auto& entry) { return arrivals[entry.first].size() >= kListenSamples; });
     };
-    while (!enough() && std::chrono::steady_clock::now() < end) {
+    while (!enough() && std::chrono::steady_clock::now() < end && !StopRequested()) {
         session.Tick(std::chrono::milliseconds(20));
         capture.TakeAll(batch);
         for (const CapturedFrame& seen : batch) {
@@ -105,14 +106,18 @@ int RunCloneBench(const Context& context, const std::vector<std::string>& device
     if (const int status = session.ConnectTo(devices, ids); status != kSuccess) return status;
     Workbench& bench = session.Bench();
     const int loadStatus = session.Load(ids);
+    if (IsInterruption(loadStatus)) return loadStatus;
     const int readStatus = session.ReadAll();
+    if (IsInterruption(readStatus)) return readStatus;
     const std::vector<std::uint8_t> timedOut = bench.AnswerRead().TimedOut();
     std::vector<ClonedDevice> clones;
-    for (const std::uint8_t id : ids) clones.push_back(CloneOf(bench, *FindDevice(bench.Devices(), {id, {}}), timedOut));
+    for (const std::uint8_t id : ids) {
+        clones.push_back(CloneOf(bench, *FindDevice(bench.Devices(), {id, {}}).found, timedOut));
+    }
     if (context.level >= AccessLevel::Service) {
         for (ClonedDevice& clone : clones) {
             if (!bench.GetDataFile(clone.id)) continue;
-            session.RunUntilRest();
+            if (!session.RunUntilRest()) return InterruptedStatus();
             const auto& outcome = bench.DataFile().Last();
             // A device without a data file sends an empty block.
             if (outcome && outcome->result == TransferResult::Done && !bench.TransferBlock().empty()) {
@@ -121,15 +126,23 @@ int RunCloneBench(const Context& context, const std::vector<std::string>& device
         }
     }
     const auto periods = ListenPeriods(session, ids);
+    if (StopRequested()) return InterruptedStatus();
     for (ClonedDevice& clone : clones) {
         if (const auto period = periods.find(clone.id); period != periods.end()) clone.listenPeriodMs = period->second;
         // A device reports its error bits once its error list is loaded; by now they are in.
-        if (bench.ErrorReportCount(clone.id) > 0) clone.errors = FindDevice(bench.Devices(), {clone.id, {}})->errorMask;
+        if (bench.ErrorReportCount(clone.id) > 0) {
+            clone.errors = FindDevice(bench.Devices(), {clone.id, {}}).found->errorMask;
+        }
     }
 
-    if (const auto error = ReplaceFileAtomically(out, BenchFileOf(clones).dump(2) + "\n")) {
-        return Fail(kFileError, error->text);
+    const int status = loadStatus != kSuccess ? loadStatus : readStatus;
+    const std::string file = BenchFileOf(clones).dump(2) + "\n";
+    // On standard output the bench file is all there is: no record follows it.
+    if (out == "-") {
+        PrintBytes(file);
+        return status;
     }
+    if (const auto error = ReplaceFileAtomically(out, file)) return Fail(kFileError, error->text);
     for (const ClonedDevice& clone : clones) {
         nlohmann::json record = {{"id", clone.id}, {"name", clone.name}, {"registers", clone.values.size()}};
         std::string text = std::to_string(clone.id) + ' ' + clone.name + ": " + std::to_string(clone.values.size()) +
@@ -144,7 +157,7 @@ int RunCloneBench(const Context& context, const std::vector<std::string>& device
         }
         PrintRecord(context.common.json, record, text);
     }
-    return loadStatus != kSuccess ? loadStatus : readStatus;
+    return status;
 }
 
 }  // namespace tessaline::cli

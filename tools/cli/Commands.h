@@ -45,7 +45,7 @@ int RunWatch(const Context& context, const WatchOptions& options);
 // devices: by ID or name, all when empty; out: the bench file to write.
 int RunCloneBench(const Context& context, const std::vector<std::string>& devices, const std::string& out);
 
-int RunSetId(const Context& context, const std::string& device, const std::string& newId);
+int RunSetId(const Context& context, const std::string& device, const std::string& newId, bool force);
 int RunSetName(const Context& context, const std::string& device, const std::string& name);
 
 }  // namespace tessaline::cli

@@ -18,7 +18,8 @@ constexpr const char* kHelp =
     "set ADDR REG VALUE         set a register's value (a moving value stops)\n"
     "raise ADDR MASK            raise error bits\n"
     "clear ADDR MASK            clear error bits\n"
-    "fault ADDR NAME on|off     NAME: nomenu, noerrors, badcrc, refuse, silent, novalues\n"
+    "fault ADDR NAME on|off     NAME: nomenu, noerrors, badcrc, refuse, silent, novalues,\n"
+    "                           ignorewrites\n"
     "fault ADDR chunk MS        send a download chunk every MS ms (0: at once)\n"
     "fault ADDR slow MS         answer register reads MS ms late (0: at once)\n"
     "fault ADDR READS on|off    READS: everyother (answer only every other read), twice (answer each twice)\n"
@@ -60,6 +61,7 @@ std::string FaultText(const DeviceFaults& faults) {
     add(faults.refuseUpload, "refuse");
     add(faults.silent, "silent");
     add(faults.noValues, "novalues");
+    add(faults.ignoreWrites, "ignorewrites");
     add(faults.everyOtherRead, "everyother");
     add(faults.answerTwice, "twice");
     auto addTime = [&text](BenchTime time, const char* name) {
@@ -125,10 +127,12 @@ CommandResult Fault(VirtualDevice& device, const std::vector<std::string>& words
     else if (words[2] == "refuse") faults.refuseUpload = on;
     else if (words[2] == "silent") faults.silent = on;
     else if (words[2] == "novalues") faults.noValues = on;
+    else if (words[2] == "ignorewrites") faults.ignoreWrites = on;
     else if (words[2] == "everyother") faults.everyOtherRead = on;
     else if (words[2] == "twice") faults.answerTwice = on;
     else return Error("unknown fault " + words[2] +
-                      " (nomenu, noerrors, badcrc, refuse, silent, novalues, everyother, twice, chunk, slow)");
+                      " (nomenu, noerrors, badcrc, refuse, silent, novalues, ignorewrites, everyother, twice, chunk,"
+                      " slow)");
     return {"ok\n", false};
 }
 
