@@ -94,14 +94,17 @@ Session::~Session() {
 }
 
 void Session::Tick(std::chrono::milliseconds timeout) {
-    const Workbench::Phase phase = bench_.CurrentPhase();
-    const bool resting = (phase == Workbench::Phase::Hidden || phase == Workbench::Phase::Choosing) &&
-                         !bench_.DataFile().Running();
     // At rest only the watch worker brings news, through its GUI calls.
-    if (resting) user_.WaitForGuiCall(timeout);
+    if (Resting()) user_.WaitForGuiCall(timeout);
     else bench_.WaitForWork(timeout);
     user_.RunGuiCalls();
     bench_.Tick();
+}
+
+bool Session::Resting() const {
+    const Workbench::Phase phase = bench_.CurrentPhase();
+    return (phase == Workbench::Phase::Hidden || phase == Workbench::Phase::Choosing) &&
+           !bench_.DataFile().Running() && !bench_.AnswerDrivenRunning();
 }
 
 int Session::Connect(bool scan) {
@@ -192,17 +195,12 @@ int Session::Read(const std::vector<MenuItemType*>& items) {
 }
 
 bool Session::RunUntilRest() {
-    const auto resting = [&] {
-        const auto phase = bench_.CurrentPhase();
-        return (phase == Workbench::Phase::Hidden || phase == Workbench::Phase::Choosing) &&
-               !bench_.DataFile().Running() && !bench_.AnswerDrivenRunning();
-    };
-    while (!resting() && !StopRequested()) {
+    while (!Resting() && !StopRequested()) {
         Tick(kTimerPeriod);
         ShowProgress();
     }
     user_.ClearProgress();
-    return resting();
+    return Resting();
 }
 
 void Session::ShowProgress() {

@@ -52,6 +52,8 @@ public:
     CliUserPort& User() { return user_; }
 
 private:
+    // No procedure runs: neither the window's nor the tools' nor a data file's.
+    bool Resting() const;
     void ShowProgress();
     int ReportLoad(bool errorListsNeeded);
 
