@@ -147,7 +147,6 @@ void Workbench::SelectItem(MenuItemType* item) {
     if (item == nullptr || !Connected()) return;
     dispatch_.SetReceiveMode(ReceiveMode::Browsing, item, &watch_);
     StartListening(*item);
-    liveEdit_ = true;
 }
 
 void Workbench::WriteValue(MenuItemType& item, TaggedValue value, bool program) {

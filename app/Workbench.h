@@ -144,7 +144,6 @@ public:
     void MoveToTop(int row);
     // The "Show" check mark; unchecking ends logging and empties the watch list.
     void ShowWatch(bool checked);
-    bool WatchShown() const { return watchShown_; }
     WatchMenuState WatchMenu() const { return UpdateWatchMenu(Connected(), watchShown_, watch_.Size()); }
     // The grid's rows as last drawn and updated; empty while the view is not shown.
     const std::vector<WatchRowView>& WatchRows() const { return watchRows_; }
@@ -163,16 +162,14 @@ public:
     std::uint64_t WatchArrivalsDropped() const;
     // Records per minute, 0 for no limit.
     void SetMaxLogRate(int recordsPerMinute);
-    // While live edit is on, values arriving for the current item become the edit
-    // text; SelectItem turns it on while connected, the window off when the user types.
-    void SetLiveEdit(bool on) { liveEdit_ = on; }
-    bool LiveEdit() const { return liveEdit_; }
-    // The value text for the value editor that arrived since the last call, if any.
+    // The value text of the current item that arrived since the last call, if any;
+    // the value editor decides whether to show it.
     std::optional<std::string> TakeEditText() { return std::exchange(editText_, std::nullopt); }
     // " CAN load:Nmsg/sec", for the status bar's second panel.
     std::string BusLoadText() const { return busLoad_.Text(); }
-    // The chart window's data; its controls act on it directly.
-    ChartModel& Chart() { return chart_; }
+    // The chart window's data, and what its controls ask of it.
+    const ChartModel& Chart() const { return chart_; }
+    void ControlChart(const ChartControl& control) { chart_.Apply(control); }
     // Samples reach the chart only while it is visible; showing it sets it up.
     void SetChartVisible(bool visible);
     bool ChartVisible() const { return chartVisible_; }
@@ -252,7 +249,6 @@ private:
 
     // The watch view's side on this thread.
     bool watchShown_ = false;
-    bool liveEdit_ = false;
     bool chartVisible_ = false;
     std::vector<WatchRowView> watchRows_;
     std::optional<std::string> editText_;

@@ -9,7 +9,6 @@ namespace tessaline::bench {
 namespace {
 
 constexpr BenchTime kErrorReportPeriod{1000};
-constexpr std::uint8_t kWritableAtAnyLevel = rights::ServiceWrite | rights::UserWrite | rights::AdvancedWrite;
 constexpr std::uint8_t kMaxDeviceAddress = 62;
 
 bool Has(std::uint8_t flags, std::uint8_t bits) { return (flags & bits) == bits; }
@@ -221,7 +220,7 @@ void VirtualDevice::DataFrame(const CanFrame& frame, std::uint8_t asker, BenchTi
 
 void VirtualDevice::Write(Register& r, const CanFrame& frame, bool program) {
     const MenuEntry& entry = *r.entry;
-    if (!(entry.rights & kWritableAtAnyLevel)) return;
+    if (!(entry.rights & rights::AnyWrite)) return;
     const RegisterValue written = DecodeValue(entry.type, frame.Data, std::min<std::size_t>(frame.Dlc, 8));
     r.moving.reset();
     r.value = Clamp(entry.type, written, entry.min, entry.max);
