@@ -28,6 +28,8 @@
 #include "app/buslink/BusLink.h"
 #include "app/buslink/ReceiveDispatch.h"
 #include "app/buslink/TransferBuffer.h"
+#include "app/menus/AnswerDrivenRead.h"
+#include "app/menus/AnswerDrivenScan.h"
 #include "app/menus/CsvReader.h"
 #include "app/menus/DeviceTable.h"
 #include "app/menus/MenuCapture.h"
@@ -87,11 +89,11 @@ public:
     void StartScan() { capture_.StartScan(); }
     // Loads the chosen devices; nothing with none chosen.
     void Load(const std::vector<std::uint8_t>& ids) {
-        if (!dataFile_.Running()) capture_.Load(ids);
+        if (!dataFile_.Running() && !AnswerDrivenRunning()) capture_.Load(ids);
     }
     // Reads every readable item once; false with no items or while busy. Browsing
     // of the current item resumes when it ends.
-    bool ReadAllRegisters() { return !dataFile_.Running() && capture_.StartReadAll(); }
+    bool ReadAllRegisters() { return !dataFile_.Running() && !AnswerDrivenRunning() && capture_.StartReadAll(); }
     // The 100 ms timer of every procedure; it also reports the device errors that
     // arrived since the last tick.
     void Tick();
@@ -100,6 +102,18 @@ public:
     void WaitForWork(std::chrono::milliseconds timeout);
     Phase CurrentPhase() const { return capture_.CurrentPhase(); }
     const MenuCapture& Capture() const { return capture_; }
+
+    // --- the tools' procedures, driven by the answers rather than the timer
+    // (AnswerDrivenScan.h, AnswerDrivenRead.h); Tick drives them as well, and
+    // WaitForWork returns as soon as they have something to do. Each returns false
+    // and sends nothing while another procedure runs or unconnected.
+    // Scans the bus; the devices found are not loaded.
+    bool ScanByAnswers();
+    // Reads items once; browsing of the current item resumes when it ends.
+    bool ReadByAnswers(const std::vector<MenuItemType*>& items);
+    const AnswerDrivenScan& AnswerScan() const { return answerScan_; }
+    const AnswerDrivenRead& AnswerRead() const { return answerRead_; }
+    bool AnswerDrivenRunning() const { return answerScan_.Running() || answerRead_.Running(); }
 
     // "Offline: Load CSV", while disconnected: the file's rows replace the loaded
     // records, after every reference to those is dropped.
@@ -130,7 +144,6 @@ public:
     void MoveToTop(int row);
     // The "Show" check mark; unchecking ends logging and empties the watch list.
     void ShowWatch(bool checked);
-    bool WatchShown() const { return watchShown_; }
     WatchMenuState WatchMenu() const { return UpdateWatchMenu(Connected(), watchShown_, watch_.Size()); }
     // The grid's rows as last drawn and updated; empty while the view is not shown.
     const std::vector<WatchRowView>& WatchRows() const { return watchRows_; }
@@ -149,16 +162,14 @@ public:
     std::uint64_t WatchArrivalsDropped() const;
     // Records per minute, 0 for no limit.
     void SetMaxLogRate(int recordsPerMinute);
-    // While live edit is on, values arriving for the current item become the edit
-    // text; SelectItem turns it on while connected, the window off when the user types.
-    void SetLiveEdit(bool on) { liveEdit_ = on; }
-    bool LiveEdit() const { return liveEdit_; }
-    // The value text for the value editor that arrived since the last call, if any.
+    // The value text of the current item that arrived since the last call, if any;
+    // the value editor decides whether to show it.
     std::optional<std::string> TakeEditText() { return std::exchange(editText_, std::nullopt); }
     // " CAN load:Nmsg/sec", for the status bar's second panel.
     std::string BusLoadText() const { return busLoad_.Text(); }
-    // The chart window's data; its controls act on it directly.
-    ChartModel& Chart() { return chart_; }
+    // The chart window's data, and what its controls ask of it.
+    const ChartModel& Chart() const { return chart_; }
+    void ControlChart(const ChartControl& control) { chart_.Apply(control); }
     // Samples reach the chart only while it is visible; showing it sets it up.
     void SetChartVisible(bool visible);
     bool ChartVisible() const { return chartVisible_; }
@@ -231,12 +242,13 @@ private:
     // Last: their running transfers are stopped before the link goes.
     MenuCapture capture_;
     DataFileTransfer dataFile_;
+    AnswerDrivenScan answerScan_;
+    AnswerDrivenRead answerRead_;
     bool announceConnected_ = false;
     Phase lastPhase_ = Phase::Hidden;
 
     // The watch view's side on this thread.
     bool watchShown_ = false;
-    bool liveEdit_ = false;
     bool chartVisible_ = false;
     std::vector<WatchRowView> watchRows_;
     std::optional<std::string> editText_;

@@ -200,7 +200,7 @@ void Workbench::ChartSetup() {
 // GUI updates A and B, on this thread while the worker waits.
 void Workbench::GuiUpdate(std::optional<std::string> editText) {
     busLoad_.Update(clock_.Now(), [this] { return dispatch_.TakeRxCount(); });
-    if (editText && liveEdit_) editText_ = std::move(editText);
+    if (editText) editText_ = std::move(editText);
 
     std::vector<double> samples;
     watch_.Locked([&](WatchList::Guarded& g) {

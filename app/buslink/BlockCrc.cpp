@@ -7,7 +7,6 @@ namespace tessaline {
 
 namespace {
 
-constexpr std::size_t kCheckWordSize = 2;
 
 constexpr std::array<std::uint16_t, 256> MakeCrcTable() {
     std::array<std::uint16_t, 256> table{};

@@ -14,6 +14,8 @@
 
 namespace tessaline {
 
+inline constexpr std::size_t kCheckWordSize = 2;
+
 // The CRC of count bytes of block starting at offset 2 (after the check word),
 // continuing from initial, so a block checked in pieces gives the value of the whole.
 std::uint16_t BlockCrc(std::uint16_t initial, const std::uint8_t* block, std::size_t count);

@@ -12,7 +12,6 @@ namespace tessaline {
 
 namespace {
 
-constexpr std::size_t kCheckWordSize = 2;
 constexpr std::size_t kShortestMenuRecord = 9;
 constexpr std::size_t kMaxShortName = 16;
 

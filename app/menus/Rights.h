@@ -20,6 +20,7 @@ inline constexpr std::uint8_t UserRead = 0x08;
 inline constexpr std::uint8_t AdvancedWrite = 0x10;
 inline constexpr std::uint8_t AdvancedRead = 0x20;
 inline constexpr std::uint8_t Nonvolatile = 0x40;  // may be programmed into the device's NV memory
+inline constexpr std::uint8_t AnyWrite = ServiceWrite | UserWrite | AdvancedWrite;
 }  // namespace rights
 
 std::string RightsText(std::uint8_t rights);

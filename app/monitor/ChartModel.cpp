@@ -102,6 +102,21 @@ void ChartModel::AddSample(double y, double secondsSinceWatchStart) {
     ++sampleCounter_;
 }
 
+void ChartModel::Apply(const ChartControl& control) {
+    using Kind = ChartControl::Kind;
+    switch (control.kind) {
+        case Kind::XCount: return SetXCount(control.value != 0);
+        case Kind::AutoX: return SetAutoX(control.value != 0);
+        case Kind::AutoY: return SetAutoY(control.value != 0);
+        case Kind::Clear: return Clear();
+        case Kind::Zoom: return Zoom(control.value);
+        case Kind::StepY: return StepY(control.value < 0 ? -1 : +1);
+        case Kind::MaxY: return ApplyMaxY(control.value);
+        case Kind::MinY: return ApplyMinY(control.value);
+        case Kind::XWidth: return ApplyXWidth(control.value);
+    }
+}
+
 void ChartModel::Clear() {
     sampleCounter_ = 0;
     points_.clear();

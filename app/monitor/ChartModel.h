@@ -39,6 +39,14 @@ struct ChartAxis {
 // any other kind: the limits as they are.
 ChartAxis ChartSetupFor(const MenuItemType& item, const ItemList& items);
 
+// What a control of the chart window asks of the chart: the call of ChartModel of
+// the same name, with value as its argument (a check mark as 1 or 0).
+struct ChartControl {
+    enum class Kind { XCount, AutoX, AutoY, Clear, Zoom, StepY, MaxY, MinY, XWidth };
+    Kind kind;
+    double value = 0;
+};
+
 class ChartModel {
 public:
     // The oldest point goes when the 10002nd comes.
@@ -67,6 +75,7 @@ public:
     void ApplyMaxY(double value);
     void ApplyMinY(double value);
     void ApplyXWidth(double value);
+    void Apply(const ChartControl& control);
 
     const std::deque<ChartPoint>& Points() const { return points_; }
     std::uint64_t SampleCounter() const { return sampleCounter_; }

@@ -44,9 +44,11 @@ QToolButton* ArrowButton(QWidget* parent, const char* name, QRect geometry, Qt::
 
 }  // namespace
 
-ChartWindow::ChartWindow(ChartModel& model, std::function<void(bool)> visibilityChanged, QWidget* parent)
+ChartWindow::ChartWindow(const ChartModel& model, std::function<void(const ChartControl&)> control,
+                         std::function<void(bool)> visibilityChanged, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       model_(model),
+      control_(std::move(control)),
       visibilityChanged_(std::move(visibilityChanged)) {
     setObjectName(QStringLiteral("ChartForm"));
     setWindowTitle(QStringLiteral("Charts"));
@@ -59,7 +61,8 @@ ChartWindow::ChartWindow(ChartModel& model, std::function<void(bool)> visibility
 
 ChartWindow* ChartWindow::Attach(Workbench& bench, QAction* showChart, QWidget* parent) {
     auto* window = new ChartWindow(
-        bench.Chart(), [&bench](bool visible) { bench.SetChartVisible(visible); }, parent);
+        bench.Chart(), [&bench](const ChartControl& control) { bench.ControlChart(control); },
+        [&bench](bool visible) { bench.SetChartVisible(visible); }, parent);
     QObject::connect(showChart, &QAction::triggered, window, &ChartWindow::ShowChart);
     // The workbench may outlive its window.
     bench.OnMonitorUpdate([window = QPointer<ChartWindow>(window)] {
@@ -97,25 +100,23 @@ void ChartWindow::BuildControls() {
 void ChartWindow::ConnectControls() {
     // Check boxes answer the user's clicks only: Redraw sets them from the model,
     // which an arrow or a zoom may have changed.
-    connect(cbXCount_, &QCheckBox::clicked, this,
-            [this](bool checked) { Act([&](ChartModel& m) { m.SetXCount(checked); }); });
-    connect(cbAutoY_, &QCheckBox::clicked, this,
-            [this](bool checked) { Act([&](ChartModel& m) { m.SetAutoY(checked); }); });
-    connect(cbAutoX_, &QCheckBox::clicked, this,
-            [this](bool checked) { Act([&](ChartModel& m) { m.SetAutoX(checked); }); });
-    connect(sbClear_, &QToolButton::clicked, this, [this] { Act([](ChartModel& m) { m.Clear(); }); });
-    connect(btZoomIn_, &QPushButton::clicked, this, [this] { Act([](ChartModel& m) { m.Zoom(kZoomInPercent); }); });
-    connect(btZoomOut_, &QPushButton::clicked, this, [this] { Act([](ChartModel& m) { m.Zoom(kZoomOutPercent); }); });
-    connect(btUp_, &QToolButton::clicked, this, [this] { Act([](ChartModel& m) { m.StepY(+1); }); });
-    connect(btDown_, &QToolButton::clicked, this, [this] { Act([](ChartModel& m) { m.StepY(-1); }); });
+    using Kind = ChartControl::Kind;
+    connect(cbXCount_, &QCheckBox::clicked, this, [this](bool checked) { Act({Kind::XCount, checked ? 1.0 : 0.0}); });
+    connect(cbAutoY_, &QCheckBox::clicked, this, [this](bool checked) { Act({Kind::AutoY, checked ? 1.0 : 0.0}); });
+    connect(cbAutoX_, &QCheckBox::clicked, this, [this](bool checked) { Act({Kind::AutoX, checked ? 1.0 : 0.0}); });
+    connect(sbClear_, &QToolButton::clicked, this, [this] { Act({Kind::Clear}); });
+    connect(btZoomIn_, &QPushButton::clicked, this, [this] { Act({Kind::Zoom, kZoomInPercent}); });
+    connect(btZoomOut_, &QPushButton::clicked, this, [this] { Act({Kind::Zoom, kZoomOutPercent}); });
+    connect(btUp_, &QToolButton::clicked, this, [this] { Act({Kind::StepY, +1}); });
+    connect(btDown_, &QToolButton::clicked, this, [this] { Act({Kind::StepY, -1}); });
     connect(sbMaxY_, &QToolButton::clicked, this, [this] {
-        if (const auto v = NumberIn(edMax_, 0)) Act([&](ChartModel& m) { m.ApplyMaxY(*v); });
+        if (const auto v = NumberIn(edMax_, 0)) Act({Kind::MaxY, *v});
     });
     connect(sbMin_, &QToolButton::clicked, this, [this] {
-        if (const auto v = NumberIn(edMin_, 0)) Act([&](ChartModel& m) { m.ApplyMinY(*v); });
+        if (const auto v = NumberIn(edMin_, 0)) Act({Kind::MinY, *v});
     });
     connect(sbX_, &QToolButton::clicked, this, [this] {
-        if (const auto v = NumberIn(edX_, 100)) Act([&](ChartModel& m) { m.ApplyXWidth(*v); });
+        if (const auto v = NumberIn(edX_, 100)) Act({Kind::XWidth, *v});
     });
 }
 
@@ -128,8 +129,8 @@ std::optional<double> ChartWindow::NumberIn(QLineEdit* edit, double fallback) {
     return std::nullopt;
 }
 
-void ChartWindow::Act(const std::function<void(ChartModel&)>& change) {
-    change(model_);
+void ChartWindow::Act(const ChartControl& control) {
+    if (control_) control_(control);
     Redraw();
 }
 

@@ -1,7 +1,8 @@
 // TChartForm, "Charts": the values of the watch view's row 1 as a line over the
 // sample count or over time, with the controls for its axes, zoom and clearing.
-// Not modal; closing only hides it. The controls act on the workbench's
-// ChartModel, which the watch worker's updates fill while the window is visible.
+// Not modal; closing only hides it. It shows the workbench's ChartModel, which the
+// watch worker's updates fill while the window is visible, and hands what its
+// controls ask to the chart's owner.
 #pragma once
 
 #include <QDialog>
@@ -26,8 +27,10 @@ class ChartWindow : public QDialog {
     Q_OBJECT
 
 public:
-    // visibilityChanged: told when the window is shown (true) or hidden (false).
-    ChartWindow(ChartModel& model, std::function<void(bool)> visibilityChanged, QWidget* parent = nullptr);
+    // control: changes the model as a control asks; visibilityChanged: told when
+    // the window is shown (true) or hidden (false).
+    ChartWindow(const ChartModel& model, std::function<void(const ChartControl&)> control,
+                std::function<void(bool)> visibilityChanged, QWidget* parent = nullptr);
 
     // The window of a workbench, hidden, shown by showChart ("Show chart"), drawn
     // anew on each of the workbench's monitor updates while visible.
@@ -50,10 +53,11 @@ private:
     // Reads a limit box: fallback when empty; nothing (the error shown) when it
     // holds no decimal number.
     std::optional<double> NumberIn(QLineEdit* edit, double fallback);
-    // Runs change on the model, then redraws.
-    void Act(const std::function<void(ChartModel&)>& change);
+    // Hands control to the model's owner, then redraws.
+    void Act(const ChartControl& control);
 
-    ChartModel& model_;
+    const ChartModel& model_;
+    std::function<void(const ChartControl&)> control_;
     std::function<void(bool)> visibilityChanged_;
     ChartPlot* plot_ = nullptr;
     QLineEdit* edMax_ = nullptr;

@@ -11,6 +11,7 @@
 #include "Password.h"
 #include "Targets.h"
 #include "TerminalText.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace tessaline::cli {
 namespace {
@@ -98,14 +99,13 @@ TEST(CliArguments, DeviceTextsReachTheTerminalWithControlCharactersEscaped) {
 }
 
 TEST(CliArguments, DefaultsComeFromTheSettingsFilesAndTheLevelFromThePassword) {
-    const auto folder = std::filesystem::temp_directory_path() / ("cli-defaults-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const tessaline::testing::TempWorkDir scratch(tessaline::testing::TempWorkDir::Mode::Stay);
+    const std::filesystem::path& folder = scratch.path();
     EXPECT_EQ(ReadStoredDefaults(folder).connection, 0) << "no files: the defaults";
     std::ofstream(folder / "tessaline.ini") << "[Options]\nConnection=2\n[Permisions]\nCurrent=2\n"
                                                "[Password]\nPermissions=PRv53wd\n";
     std::ofstream(folder / "CORVANE.INI") << "[init]\nport=\\\\.\\/dev/ttyUSB3\nbaud=115200\n";
     const StoredDefaults stored = ReadStoredDefaults(folder);
-    std::filesystem::remove_all(folder);
     EXPECT_EQ(stored.connection, 2);
     EXPECT_EQ(stored.port, "/dev/ttyUSB3");
 
@@ -123,7 +123,8 @@ TEST(CliArguments, DefaultsComeFromTheSettingsFilesAndTheLevelFromThePassword) {
 // The password need not show in the process list: a file's first line, else the
 // environment, each only when nothing before it gives one.
 TEST(CliArguments, ThePasswordComesFromTheOptionTheFileOrTheEnvironment) {
-    const auto file = std::filesystem::temp_directory_path() / ("cli-password-" + std::to_string(::getpid()));
+    const tessaline::testing::TempWorkDir scratch(tessaline::testing::TempWorkDir::Mode::Stay);
+    const auto file = scratch.path() / "password";
     std::ofstream(file) << "eBxq41u\r\nsecond line\n";
     ::setenv(kPasswordVariable, "PRv53wd", 1);
     EXPECT_EQ(PasswordGiven(std::string("typed"), file.string()).password, "typed");

@@ -10,7 +10,7 @@
 #include "event_log.h"
 #include "frame_literal.h"
 #include "pty_adapter.h"
-#include "temp_work_dir.h"
+#include "TempWorkDir.h"
 #include "ucan.h"
 
 namespace tessaline::testing {

@@ -11,7 +11,7 @@
 #include "corvane_ini_file.h"
 #include "frame_literal.h"
 #include "pty_adapter.h"
-#include "temp_work_dir.h"
+#include "TempWorkDir.h"
 
 namespace tessaline {
 namespace {

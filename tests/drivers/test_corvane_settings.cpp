@@ -3,7 +3,7 @@
 #include <string>
 
 #include "corvane_settings.h"
-#include "temp_work_dir.h"
+#include "TempWorkDir.h"
 
 namespace corvane {
 namespace {

@@ -14,7 +14,7 @@
 #include "frame_literal.h"
 #include "ftdi_port_choice.h"
 #include "pty_adapter.h"
-#include "temp_work_dir.h"
+#include "TempWorkDir.h"
 
 namespace tessaline::testing {
 namespace {

@@ -18,7 +18,7 @@
 #include "event_log.h"
 #include "frame_literal.h"
 #include "sockcan_driver.h"
-#include "temp_work_dir.h"
+#include "TempWorkDir.h"
 
 namespace sockcan {
 namespace {

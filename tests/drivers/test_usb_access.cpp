@@ -5,7 +5,7 @@
 #include <fstream>
 #include <set>
 
-#include "temp_work_dir.h"
+#include "TempWorkDir.h"
 #include "usb_access.h"
 
 namespace tessaline::testing {

@@ -16,19 +16,18 @@
 #include "BenchRuntime.h"
 #include "corvane_ini_file.h"
 #include "ftdi_port_choice.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace tessaline::testing {
 
 class BenchSession {
 public:
-    // baud: pacing of the adapter's output, 0 for none.
+    // baud: pacing of the serial line both ways, 0 for none.
     explicit BenchSession(unsigned baud = 0, bench::LinkProtocol protocol = bench::LinkProtocol::Packets)
         : baud_(baud), protocol_(protocol) {}
     ~BenchSession() {
         if (runtime_) runtime_->Stop();
         unsetenv(halvend::kSerialLineVariable);
-        if (!previous_.empty()) std::filesystem::current_path(previous_);
-        if (!folder_.empty()) std::filesystem::remove_all(folder_);
     }
     BenchSession(const BenchSession&) = delete;
     BenchSession& operator=(const BenchSession&) = delete;
@@ -45,15 +44,12 @@ public:
         if (auto error = runtime_->Open()) return error;
         runtime_->Start();
 
-        char folder[] = "/tmp/tessaline-bench-XXXXXX";
-        if (mkdtemp(folder) == nullptr) return std::string("cannot make a scratch folder");
-        folder_ = folder;
-        if (!corvane::WriteCorvaneIni(folder_, runtime_->SlavePath())) return std::string("cannot write CORVANE.INI");
-        if (!corvane::WriteAdapterIni(folder_ / "SLCAN.INI", "port", runtime_->SlavePath()))
+        folder_.emplace();
+        if (!corvane::WriteCorvaneIni(folder_->path(), runtime_->SlavePath()))
+            return std::string("cannot write CORVANE.INI");
+        if (!corvane::WriteAdapterIni(folder_->path() / "SLCAN.INI", "port", runtime_->SlavePath()))
             return std::string("cannot write SLCAN.INI");
         setenv(halvend::kSerialLineVariable, runtime_->SlavePath().c_str(), 1);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(folder_);
         return std::nullopt;
     }
 
@@ -65,14 +61,14 @@ public:
 
     const bench::BenchDescription& Description() const { return description_; }
     const std::string& PortPath() const { return runtime_->SlavePath(); }
+    const bench::BenchRuntime& Runtime() const { return *runtime_; }
 
 private:
     unsigned baud_;
     bench::LinkProtocol protocol_;
     bench::BenchDescription description_;
     std::unique_ptr<bench::BenchRuntime> runtime_;
-    std::filesystem::path folder_;
-    std::filesystem::path previous_;
+    std::optional<TempWorkDir> folder_;
 };
 
 }  // namespace tessaline::testing

@@ -12,6 +12,7 @@
 #include <regex>
 #include <string>
 
+#include "tests/support/TempWorkDir.h"
 #include "BenchOnCorvane.h"
 
 namespace tessaline {
@@ -62,12 +63,11 @@ std::string Dump(const std::filesystem::path& benchFile, bench::LinkProtocol pro
 }
 
 TEST(DumpOverSlcan, IsTheFileTakenOverCorvane) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("slcan-dump-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    const testing::TempWorkDir scratch(testing::TempWorkDir::Mode::Stay);
+    const std::filesystem::path& folder = scratch.path();
     const auto bench = StillBench(folder);
     const std::string overCorvane = Dump(bench, bench::LinkProtocol::Packets, 2, folder / "corvane.csv");
     const std::string overSlcan = Dump(bench, bench::LinkProtocol::Slcan, 3, folder / "slcan.csv");
-    std::filesystem::remove_all(folder);
     ASSERT_GT(overCorvane.size(), 1000u);
     EXPECT_EQ(overSlcan, overCorvane);
 }

@@ -15,7 +15,7 @@
 #include "app/menus/CsvReader.h"
 #include "app/menus/CsvWriter.h"
 #include "app/menus/PrintFormat.h"
-#include "temp_work_dir.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace tessaline {
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/monitor/WatchLog.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace tessaline {
 namespace {
@@ -18,14 +19,6 @@ using ::testing::ElementsAre;
 
 class WatchLogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char folder[] = "/tmp/tessaline-log-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        dir = folder;
-        path = (dir / "watch.asc").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
     void Rows(std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) rows.emplace_back(&item);
     }
@@ -39,8 +32,9 @@ protected:
         return text.str();
     }
 
-    std::filesystem::path dir;
-    std::string path;
+    const tessaline::testing::TempWorkDir scratch{tessaline::testing::TempWorkDir::Mode::Stay};
+    const std::filesystem::path& dir = scratch.path();
+    const std::string path = (dir / "watch.asc").string();
     MenuItemType item;
     std::vector<WatchRow> rows;
     WatchLog log;

@@ -61,9 +61,6 @@ def test_registers_are_described_by_the_catalogue(bench_folder):
             bench["PUMP"].describe("Flow")
 
 
-# A connection of its own for each write: the library takes any value frame of the
-# register as the answer to a read, so after a write a later read may be answered
-# by the device's answer to an earlier request.
 @pytest.mark.parametrize("register, value, nonvolatile", [
     ("Speed setpoint", 1234, False),
     ("Speed setpoint", 1500, False),

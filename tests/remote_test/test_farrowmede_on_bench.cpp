@@ -20,6 +20,7 @@
 #include "app/buslink/DriverLibrary.h"
 #include "ManualClock.h"
 #include "farrowmede.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace farrowmede {
 namespace {
@@ -337,9 +338,8 @@ TEST_F(FarrowmedeOnBench, LogsKeepTheNewestEntriesAndReportTheOverflow) {
 TEST(ComPort, NumberNMapsToTtySnMinusOneUnlessCorvaneIniNamesAPort) {
     EXPECT_EQ(ComPortDevice(1), "/dev/ttyS0");
     EXPECT_EQ(ComPortDevice(3), "/dev/ttyS2");
-    char made[] = "/tmp/farrowmede-com-port-XXXXXX";
-    ASSERT_NE(mkdtemp(made), nullptr);
-    const std::filesystem::path folder = made;
+    const tessaline::testing::TempWorkDir scratch(tessaline::testing::TempWorkDir::Mode::Stay);
+    const std::filesystem::path& folder = scratch.path();
     const auto ini = [&] {
         std::ifstream file(folder / "CORVANE.INI");
         return std::string(std::istreambuf_iterator<char>(file), {});
@@ -350,7 +350,6 @@ TEST(ComPort, NumberNMapsToTtySnMinusOneUnlessCorvaneIniNamesAPort) {
     EXPECT_EQ(ini(), "[init]\nport=/dev/ttyS2\n");
     ASSERT_TRUE(PrepareCorvanePort(folder, 5));
     EXPECT_EQ(ini(), "[init]\nport=/dev/ttyS2\n") << "a file that is there is the user's choice";
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/AtomicFile.h"
-#include "tests/drivers/temp_work_dir.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace tessaline {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/InputFile.h"
-#include "tests/drivers/temp_work_dir.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace tessaline {
 namespace {

@@ -9,7 +9,7 @@
 #include "corvane_settings.h"
 #include "slcan_settings.h"
 #include "sockcan_settings.h"
-#include "tests/drivers/temp_work_dir.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace tessaline {
 namespace {

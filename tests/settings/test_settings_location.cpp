@@ -7,7 +7,7 @@
 
 #include "app/settings/SerialPorts.h"
 #include "app/settings/SettingsLocation.h"
-#include "tests/drivers/temp_work_dir.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace tessaline {
 namespace {

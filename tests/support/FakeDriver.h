@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_driver_control.h"
+#include "FakeDriverControl.h"
 
 namespace tessaline::testing {
 

@@ -40,7 +40,8 @@ struct Chart {
 
     ChartModel model;
     std::vector<bool> visibility;
-    ChartWindow window{model, [this](bool visible) { visibility.push_back(visible); }};
+    ChartWindow window{model, [this](const ChartControl& control) { model.Apply(control); },
+                       [this](bool visible) { visibility.push_back(visible); }};
 };
 
 int RedPixels(ChartPlot* plot) {

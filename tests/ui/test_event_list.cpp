@@ -11,7 +11,7 @@
 #include "app/ui/MainStatusBar.h"
 #include "app/ui/StatusIcons.h"
 #include "ModalDriver.h"
-#include "tests/drivers/temp_work_dir.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace tessaline {
 

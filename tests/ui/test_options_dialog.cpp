@@ -15,7 +15,7 @@
 #include "app/ui/OptionsDialog.h"
 #include "app/ui/PasswordDialog.h"
 #include "ModalDriver.h"
-#include "tests/drivers/temp_work_dir.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace tessaline {
 

@@ -14,6 +14,7 @@
 
 #include "BenchTestSupport.h"
 #include "PtyWorkbench.h"
+#include "tests/support/TempWorkDir.h"
 
 extern char** environ;
 
@@ -91,24 +92,14 @@ private:
     bool exited_ = false;
 };
 
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        char name[] = "/tmp/virtual-bench-test-XXXXXX";
-        path = ::mkdtemp(name);
-    }
-    ~ScratchFolder() { fs::remove_all(path); }
-    fs::path path;
-};
-
 TEST(VirtualBenchProgram, ServesThePortItNamesUntilSigterm) {
-    ScratchFolder folder;
-    const fs::path link = folder.path / "port";
-    Program program({"--bench", DEFAULT_BENCH_FILE, "--link", link.string(), "--write-ini", folder.path.string()});
+    const tessaline::testing::TempWorkDir folder(tessaline::testing::TempWorkDir::Mode::Stay);
+    const fs::path link = folder.path() / "port";
+    Program program({"--bench", DEFAULT_BENCH_FILE, "--link", link.string(), "--write-ini", folder.path().string()});
     const std::string port = program.FirstLine();
     ASSERT_EQ(port.rfind("/dev/pts/", 0), 0u) << port;
     EXPECT_EQ(fs::read_symlink(link), port);
-    std::ifstream ini(folder.path / "CORVANE.INI");
+    std::ifstream ini(folder.path() / "CORVANE.INI");
     const std::string text((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "[init]\nport=" + port + "\n");
 
@@ -125,8 +116,8 @@ TEST(VirtualBenchProgram, ServesThePortItNamesUntilSigterm) {
 }
 
 TEST(VirtualBenchProgram, ABadBenchFileEndsItWithTheProblemNamed) {
-    ScratchFolder folder;
-    const fs::path bench = folder.path / "bench.json";
+    const tessaline::testing::TempWorkDir folder(tessaline::testing::TempWorkDir::Mode::Stay);
+    const fs::path bench = folder.path() / "bench.json";
     std::ofstream(bench) << R"({"devices": [{"address": 70, "name": "X"}]})";
     Program program({"--bench", bench.string()});
     EXPECT_EQ(program.Wait(), 1);

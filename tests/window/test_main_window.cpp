@@ -37,6 +37,7 @@
 #include "app/settings/SettingsLocation.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/MainWindow.h"
+#include "tests/support/TempWorkDir.h"
 #include "app/ui/OptionsDialog.h"
 #include "app/ui/PasswordDialog.h"
 #include "app/ui/ProcessSetup.h"
@@ -49,24 +50,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing::window;
 using testing::MessageBoxCloser;
+using testing::TempWorkDir;
 using testing::WhenModal;
 using Phase = Workbench::Phase;
 
 constexpr const char* kAdvancedPassword = "eBxq41u";
-
-// A folder of its own for a test without a bench.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        char name[] = "/tmp/tessaline-window-XXXXXX";
-        path_ = mkdtemp(name);
-    }
-    ~ScratchFolder() { fs::remove_all(path_); }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 QLineEdit* Edit(QWidget& window) { return Child<QLineEdit>(window, "Edit"); }
 QString LabelText(QWidget& window, const char* name) { return Child<QLabel>(window, name)->text(); }
@@ -121,16 +109,16 @@ private slots:
     void initTestCase() { FixNumberFormat(); }
 
     void startsDisconnectedWithTheVersionAndDefaults() {
-        ScratchFolder folder;
-        auto window = OpenWindow(folder.Path());
+        const TempWorkDir folder(TempWorkDir::Mode::Stay);
+        auto window = OpenWindow(folder.path());
         QCOMPARE(window->windowTitle(), QStringLiteral("Tessaline"));
         QCOMPARE(NodeCount(Tree(*window)), 1);
         QCOMPARE(Tree(*window)->topLevelItem(0)->text(0), QStringLiteral("Not connected"));
         QCOMPARE(LabelText(*window, "STlabel"), QStringLiteral("Not connected"));
         QCOMPARE(Edit(*window)->text(), QStringLiteral("0"));
         QCOMPARE(VersionText(2, 3), QStringLiteral("V2.03"));
-        QCOMPARE(LabelText(*window, "VersionText"),
-                 QString::asprintf("V%d.%.2d", TESSALINE_VERSION_MAJOR, TESSALINE_VERSION_MINOR));
+        // The project's version 0.1 (CMakeLists.txt) as the window shows it.
+        QCOMPARE(LabelText(*window, "VersionText"), QStringLiteral("V0.01"));
         QCOMPARE(EnabledEntries(*window), kDisconnectedEntries);
         QVERIFY(!Child<QWidget>(*window, "btEnter")->isVisible());
         QCOMPARE(Action(*window, "InsertWatch")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -160,43 +148,43 @@ private slots:
     // port comes back as it was, and is not touched when the port is gone.
     void closingSavesTheSettingsAndCorvanePort() {
         QFETCH(bool, portPresent);
-        ScratchFolder folder;
-        const fs::path port = folder.Path() / "ttyBENCH";
+        const TempWorkDir folder(TempWorkDir::Mode::Stay);
+        const fs::path port = folder.path() / "ttyBENCH";
         if (portPresent) WriteFile(port, "");
-        const fs::path corvane = folder.Path() / kCorvaneFileName;
+        const fs::path corvane = folder.path() / kCorvaneFileName;
         const std::string corvaneText = "[init]\r\nport=\\\\.\\" + port.string() + "\r\nbaudrate=115200\r\n";
         WriteFile(corvane, corvaneText);
         {
-            auto window = OpenWindow(folder.Path());
+            auto window = OpenWindow(folder.path());
             QCOMPARE(window->Level(), AccessLevel::User);
             window->close();
         }
-        const Settings saved = LoadSettings(folder.Path() / kSettingsFileName);
-        QVERIFY(fs::exists(folder.Path() / kSettingsFileName));
+        const Settings saved = LoadSettings(folder.path() / kSettingsFileName);
+        QVERIFY(fs::exists(folder.path() / kSettingsFileName));
         QCOMPARE(saved.accessLevel, 0);
         QCOMPARE(saved.connectionType, 0);
         QCOMPARE(saved.window.left, 150);
         QCOMPARE(saved.window.top, 150);
-        QCOMPARE(ReadAdapterDevice(folder.Path(), kSerialConnection), std::optional<std::string>(port.string()));
+        QCOMPARE(ReadAdapterDevice(folder.path(), kSerialConnection), std::optional<std::string>(port.string()));
         if (!portPresent) QCOMPARE(ReadFile(corvane), corvaneText);
         if (portPresent) QVERIFY(ReadFile(corvane).find("baudrate=115200") != std::string::npos);
 
-        WriteFile(folder.Path() / kSettingsFileName, "[Permisions]\nCurrent=2\n[Password]\nPermissions=QsDzev\n");
+        WriteFile(folder.path() / kSettingsFileName, "[Permisions]\nCurrent=2\n[Password]\nPermissions=QsDzev\n");
         {
-            auto window = OpenWindow(folder.Path());
+            auto window = OpenWindow(folder.path());
             QCOMPARE(window->Level(), AccessLevel::User);
             QCOMPARE(window->windowTitle(), QStringLiteral("Tessaline"));
             QVERIFY(!Action(*window, "Debugger")->isEnabled());
             window->close();
         }
-        QCOMPARE(LoadSettings(folder.Path() / kSettingsFileName).accessLevel, 0);
+        QCOMPARE(LoadSettings(folder.path() / kSettingsFileName).accessLevel, 0);
     }
 
     void theAdvancedPasswordStartsAdvancedAndAWrongOneDropsToUser() {
-        ScratchFolder folder;
-        WriteFile(folder.Path() / kSettingsFileName,
+        const TempWorkDir folder(TempWorkDir::Mode::Stay);
+        WriteFile(folder.path() / kSettingsFileName,
                   std::string("[Permisions]\nCurrent=2\n[Password]\nPermissions=") + kAdvancedPassword + "\n");
-        auto window = OpenWindow(folder.Path());
+        auto window = OpenWindow(folder.path());
         QCOMPARE(window->Level(), AccessLevel::Advanced);
         QCOMPARE(window->windowTitle(), QStringLiteral("Tessaline. Advanced mode."));
         QVERIFY(Action(*window, "Debugger")->isEnabled());
@@ -215,7 +203,7 @@ private slots:
         QCOMPARE(window->Level(), AccessLevel::User);
         QCOMPARE(window->windowTitle(), QStringLiteral("Tessaline. User mode."));
         QVERIFY(!Action(*window, "Debugger")->isEnabled());
-        QCOMPARE(LoadSettings(folder.Path() / kSettingsFileName).storedPassword, std::string("guess"));
+        QCOMPARE(LoadSettings(folder.path() / kSettingsFileName).storedPassword, std::string("guess"));
     }
 
     void aSignalClosesTheWindowAndSavesTheSettings_data() {
@@ -226,18 +214,18 @@ private slots:
 
     void aSignalClosesTheWindowAndSavesTheSettings() {
         QFETCH(int, signal);
-        ScratchFolder folder;
-        auto window = OpenWindow(folder.Path());
+        const TempWorkDir folder(TempWorkDir::Mode::Stay);
+        auto window = OpenWindow(folder.path());
         new QuitOnSignals(window.get());
         ::raise(signal);
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
-        QVERIFY(fs::exists(folder.Path() / kSettingsFileName));
+        QVERIFY(fs::exists(folder.path() / kSettingsFileName));
     }
 
     void shrinkingTheWindowShrinksTheEventList() {
-        ScratchFolder folder;
-        WriteFile(folder.Path() / kSettingsFileName, "[WindowPosition]\nHeight=700\nSplitter=150\n");
-        auto window = OpenWindow(folder.Path());
+        const TempWorkDir folder(TempWorkDir::Mode::Stay);
+        WriteFile(folder.path() / kSettingsFileName, "[WindowPosition]\nHeight=700\nSplitter=150\n");
+        auto window = OpenWindow(folder.path());
         auto* events = Child<QWidget>(*window, "ListView");
         QTRY_VERIFY(events->height() > 300);
         const int before = events->height();
@@ -249,9 +237,9 @@ private slots:
     }
 
     void connectWithoutAnAdapterStaysDisconnected() {
-        ScratchFolder folder;
-        WriteFile(folder.Path() / kSettingsFileName, "[Options]\nConnection=0\n");
-        auto window = OpenWindow(folder.Path());
+        const TempWorkDir folder(TempWorkDir::Mode::Stay);
+        WriteFile(folder.path() / kSettingsFileName, "[Options]\nConnection=0\n");
+        auto window = OpenWindow(folder.path());
         MessageBoxCloser boxes;
         Action(*window, "Connect")->trigger();
         QCOMPARE(boxes.Texts().size(), 1);
@@ -386,11 +374,12 @@ private slots:
     // Save to CSV reads every register; a selected register then shows its value,
     // typed and stepped values stay within the limits, "Program" keeps the value
     // over a power cycle, Disconnect keeps the tree and Refresh menu rebuilds it.
-    void browsingAndWritingRegisters() {
+    // "Save to CSV" writes the loaded registers; offline, "Load CSV" brings back the
+    // file's values, not the ones the items held since.
+    void aSavedCsvLoadsBackOffline() {
         auto session = StartBench("one-device.json");
         auto window = OpenWindow(fs::current_path());
         CONNECT_AND_LOAD_ONE(*window);
-
         const fs::path csv = fs::current_path() / "values.csv";
         WhenModal<QFileDialog> save([&](QFileDialog* dialog) {
             dialog->selectFile(QString::fromStdString(csv.string()));
@@ -400,56 +389,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(save.Seen(), 1, kScanMs);
         QTRY_VERIFY(fs::exists(csv));
         QVERIFY(ReadFile(csv).find("Mixer speed") != std::string::npos);
-
         DoubleClick(Tree(*window), NodeNamed(Tree(*window), QStringLiteral("Mixer speed")));
-        QCOMPARE(LabelText(*window, "STDim"), QStringLiteral("rpm"));
         QTRY_COMPARE(Edit(*window)->text(), QStringLiteral("1500"));
-        QVERIFY(Child<QWidget>(*window, "BtnProgram")->isVisible());
-
-        TypeAndEnter(*window, QStringLiteral("99999"));
-        QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{3000})));
-        QCOMPARE(Edit(*window)->text(), QStringLiteral("3000"));
-
-        TypeAndEnter(*window, QStringLiteral("101"));
-        QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{101})));
-        auto* down = Child<QToolButton>(*window, "SpinBtDown");
-        down->click();
-        down->click();
-        QCOMPARE(Edit(*window)->text(), QStringLiteral("100"));
-        QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{100})));
-
-        // The wheel anywhere in the window steps the value while the box has the focus:
-        // one step per message however far it turns.
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        Edit(*window)->setFocus();
-        QTRY_VERIFY(Edit(*window)->hasFocus());
-        QWidget* grid = Child<QWidget>(*window, "GridInfo");
-        QWheelEvent wheel(QPointF(5, 5), grid->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, 240), Qt::NoButton, {},
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(grid, &wheel);
-        QCOMPARE(Edit(*window)->text(), QStringLiteral("101"));
-        QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{101})));
-
-        Edit(*window)->setText(QStringLiteral("2222"));
-        Child<QPushButton>(*window, "BtnProgram")->click();
-        QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{2222})));
         TypeAndEnter(*window, QStringLiteral("1234"));
         QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{1234})));
-        session->OnBus([](bench::VirtualBus& bus) { bus.DeviceAt(7)->PowerCycle(bench::BenchTime{0}); });
-        // Only the programmed value survives.
-        QCOMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{2222})));
-
         Action(*window, "Disconnect1")->trigger();
-        QCOMPARE(EnabledEntries(*window), kDisconnectedEntries);
-        QVERIFY(HasEvent(*window, QStringLiteral("Disconnected")));
-        QCOMPARE(NodeCount(Tree(*window)), 3);
-        QVERIFY(!Edit(*window)->isEnabled());
-        DoubleClick(Tree(*window), NodeNamed(Tree(*window), QStringLiteral("Mixer load")));
-        QCOMPARE(Edit(*window)->text(), QStringLiteral("42"));
-        QVERIFY(!Edit(*window)->isEnabled());
 
-        // Offline: the saved values come back from the file.
         WhenModal<QFileDialog> load([&](QFileDialog* dialog) {
             dialog->selectFile(QString::fromStdString(csv.string()));
             QMetaObject::invokeMethod(dialog, "accept");
@@ -461,8 +406,98 @@ private slots:
         QVERIFY(speed != nullptr);
         DoubleClick(Tree(*window), speed);
         QCOMPARE(Edit(*window)->text(), QStringLiteral("1500"));
+    }
 
+    void theEditorShowsTheChosenRegisterAndWritesWhatIsTypedWithinItsLimits() {
+        auto session = StartBench("one-device.json");
+        auto window = OpenWindow(fs::current_path());
         CONNECT_AND_LOAD_ONE(*window);
+        DoubleClick(Tree(*window), NodeNamed(Tree(*window), QStringLiteral("Mixer speed")));
+        QCOMPARE(LabelText(*window, "STDim"), QStringLiteral("rpm"));
+        QTRY_COMPARE(Edit(*window)->text(), QStringLiteral("1500"));
+        QVERIFY(Child<QWidget>(*window, "BtnProgram")->isVisible());
+
+        TypeAndEnter(*window, QStringLiteral("99999"));
+        QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{3000})));
+        QCOMPARE(Edit(*window)->text(), QStringLiteral("3000"));
+    }
+
+    // Each step is written; the bottom limit (100) stops them.
+    void theArrowButtonsStepAndWriteTheValueWithinItsLimits() {
+        auto session = StartBench("one-device.json");
+        auto window = OpenWindow(fs::current_path());
+        CONNECT_AND_LOAD_ONE(*window);
+        DoubleClick(Tree(*window), NodeNamed(Tree(*window), QStringLiteral("Mixer speed")));
+        QTRY_COMPARE(Edit(*window)->text(), QStringLiteral("1500"));
+        TypeAndEnter(*window, QStringLiteral("101"));
+        QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{101})));
+        auto* down = Child<QToolButton>(*window, "SpinBtDown");
+        down->click();
+        down->click();
+        QCOMPARE(Edit(*window)->text(), QStringLiteral("100"));
+        QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{100})));
+    }
+
+    // The wheel anywhere in the window steps the value while the box has the focus:
+    // one step per message however far it turns.
+    void theWheelStepsTheValueWhileTheBoxHasTheFocus() {
+        auto session = StartBench("one-device.json");
+        auto window = OpenWindow(fs::current_path());
+        CONNECT_AND_LOAD_ONE(*window);
+        DoubleClick(Tree(*window), NodeNamed(Tree(*window), QStringLiteral("Mixer speed")));
+        QTRY_COMPARE(Edit(*window)->text(), QStringLiteral("1500"));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        Edit(*window)->setFocus();
+        QTRY_VERIFY(Edit(*window)->hasFocus());
+        QWidget* grid = Child<QWidget>(*window, "GridInfo");
+        QWheelEvent wheel(QPointF(5, 5), grid->mapToGlobal(QPointF(5, 5)), {}, QPoint(0, 240), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid, &wheel);
+        QCOMPARE(Edit(*window)->text(), QStringLiteral("1501"));
+        QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{1501})));
+    }
+
+    void onlyTheProgrammedValueSurvivesAPowerCycle() {
+        auto session = StartBench("one-device.json");
+        auto window = OpenWindow(fs::current_path());
+        CONNECT_AND_LOAD_ONE(*window);
+        DoubleClick(Tree(*window), NodeNamed(Tree(*window), QStringLiteral("Mixer speed")));
+        QTRY_COMPARE(Edit(*window)->text(), QStringLiteral("1500"));
+        Edit(*window)->setText(QStringLiteral("2222"));
+        Child<QPushButton>(*window, "BtnProgram")->click();
+        QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{2222})));
+        TypeAndEnter(*window, QStringLiteral("1234"));
+        QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{1234})));
+        session->OnBus([](bench::VirtualBus& bus) { bus.DeviceAt(7)->PowerCycle(bench::BenchTime{0}); });
+        QCOMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{2222})));
+    }
+
+    // The tree stays; the editor shows the values last received and takes no input.
+    void afterDisconnectingTheEditorOnlyShowsValues() {
+        auto session = StartBench("one-device.json");
+        auto window = OpenWindow(fs::current_path());
+        CONNECT_AND_LOAD_ONE(*window);
+        DoubleClick(Tree(*window), NodeNamed(Tree(*window), QStringLiteral("Mixer load")));
+        QTRY_COMPARE(Edit(*window)->text(), QStringLiteral("42"));
+        DoubleClick(Tree(*window), NodeNamed(Tree(*window), QStringLiteral("Mixer speed")));
+        QTRY_COMPARE(Edit(*window)->text(), QStringLiteral("1500"));
+        Action(*window, "Disconnect1")->trigger();
+        QCOMPARE(EnabledEntries(*window), kDisconnectedEntries);
+        QVERIFY(HasEvent(*window, QStringLiteral("Disconnected")));
+        QCOMPARE(NodeCount(Tree(*window)), 3);
+        QVERIFY(!Edit(*window)->isEnabled());
+        DoubleClick(Tree(*window), NodeNamed(Tree(*window), QStringLiteral("Mixer load")));
+        QCOMPARE(Edit(*window)->text(), QStringLiteral("42"));
+        QVERIFY(!Edit(*window)->isEnabled());
+    }
+
+    void refreshMenuLoadsTheMenusAnew() {
+        auto session = StartBench("one-device.json");
+        auto window = OpenWindow(fs::current_path());
+        CONNECT_AND_LOAD_ONE(*window);
+        DoubleClick(Tree(*window), NodeNamed(Tree(*window), QStringLiteral("Mixer speed")));
+        QVERIFY(window->Bench().CurrentItem() != nullptr);
         const auto version = window->Bench().ItemsVersion();
         Action(*window, "GetMenu1")->trigger();
         QCOMPARE(window->Bench().CurrentItem(), nullptr);

@@ -88,6 +88,7 @@ int Farrowmede::Disconnect() {
     {
         std::lock_guard state(stateLock_);
         logs.swap(logs_);
+        owed_.clear();
     }
     for (auto& [item, log] : logs) tessaline::StopListening(link_, item);
     dispatch_.SetReceiveMode(tessaline::ReceiveMode::Idle);
@@ -146,7 +147,7 @@ int Farrowmede::Find(std::string_view device, std::string_view reg, MenuItemType
 }
 
 int Farrowmede::Read(std::string_view device, std::string_view reg, std::chrono::milliseconds timeout, int retries,
-                     MenuItemType*& item) {
+                     MenuItemType*& item, tessaline::TaggedValue& value) {
     if (const int code = Find(device, reg, item); code != FM_OK) return code;
     // A plain read request also ends the device's sending to us, which a log needs:
     // a logged register is asked with the start-listening request, answered at once too.
@@ -154,25 +155,48 @@ int Farrowmede::Read(std::string_view device, std::string_view reg, std::chrono:
     const std::uint8_t flags = logged ? (fl::Rtr | fl::R) : fl::Rtr;
     const long long requests = 1LL + std::max(retries, 0);  // counted wide: retries may be INT_MAX
     for (long long request = 0; request < requests; ++request) {
-        std::unique_lock state(stateLock_);
-        pendingRead_ = item;
-        answered_ = false;
-        state.unlock();
-        const UcanResult sent = link_.SendFrame(tessaline::kWorkbenchPriority, item->deviceId, tessaline::kPcNode,
-                                                item->regId, flags);
-        state.lock();
-        if (sent == UCAN_OK && WaitForAnswer(state, timeout)) {
-            pendingRead_ = nullptr;
+        if (auto answer = Request(*item, flags, timeout)) {
+            value = std::move(*answer);
             return FM_OK;
         }
-        pendingRead_ = nullptr;
     }
     return FM_TIMEOUT;
 }
 
+std::optional<tessaline::TaggedValue> Farrowmede::Request(MenuItemType& item, std::uint8_t flags,
+                                                          std::chrono::milliseconds timeout) {
+    std::unique_lock state(stateLock_);
+    pendingRead_.emplace();
+    pendingRead_->item = &item;
+    pendingRead_->earlierAnswers = owed_[&item];
+    Owe(item);
+    state.unlock();
+    const UcanResult sent =
+        link_.SendFrame(tessaline::kWorkbenchPriority, item.deviceId, tessaline::kPcNode, item.regId, flags);
+    state.lock();
+    std::optional<tessaline::TaggedValue> value;
+    if (sent != UCAN_OK) {
+        Forgive(item);
+    } else if (WaitForAnswer(state, timeout)) {
+        value = std::move(pendingRead_->answer);
+    } else if (pendingRead_->newest) {
+        value = std::move(pendingRead_->newest);
+        owed_.erase(&item);  // what is still owed never came and will not
+    }
+    pendingRead_.reset();
+    return value;
+}
+
+void Farrowmede::Owe(MenuItemType& item) { ++owed_[&item]; }
+
+void Farrowmede::Forgive(MenuItemType& item) {
+    const auto owed = owed_.find(&item);
+    if (owed != owed_.end() && --owed->second == 0) owed_.erase(owed);
+}
+
 bool Farrowmede::WaitForAnswer(std::unique_lock<std::mutex>& state, std::chrono::milliseconds timeout) {
     const auto deadline = clock_.Now() + std::max(timeout, std::chrono::milliseconds{0});
-    while (!answered_) {
+    while (!pendingRead_->answer) {
         const auto now = clock_.Now();
         if (now >= deadline) return false;
         stateChanged_.wait_for(state, std::min<tessaline::Clock::TimePoint::duration>(deadline - now, kClockLook));
@@ -184,8 +208,9 @@ int Farrowmede::ReadText(std::string_view device, std::string_view reg, std::str
                          std::chrono::milliseconds timeout, int retries) {
     std::lock_guard call(callLock_);
     MenuItemType* item = nullptr;
-    if (const int code = Read(device, reg, timeout, retries, item); code != FM_OK) return code;
-    text = tessaline::ValueText(*item, item->Value());
+    tessaline::TaggedValue answer;
+    if (const int code = Read(device, reg, timeout, retries, item, answer); code != FM_OK) return code;
+    text = tessaline::ValueText(*item, answer);
     return FM_OK;
 }
 
@@ -193,8 +218,9 @@ int Farrowmede::ReadNumber(std::string_view device, std::string_view reg, double
                            std::chrono::milliseconds timeout, int retries) {
     std::lock_guard call(callLock_);
     MenuItemType* item = nullptr;
-    if (const int code = Read(device, reg, timeout, retries, item); code != FM_OK) return code;
-    const auto number = ShownNumber(*item, item->Value());
+    tessaline::TaggedValue answer;
+    if (const int code = Read(device, reg, timeout, retries, item, answer); code != FM_OK) return code;
+    const auto number = ShownNumber(*item, answer);
     if (!number) return FM_NOT_ALLOWED_VALUE;
     value = *number;
     return FM_OK;
@@ -204,10 +230,17 @@ int Farrowmede::Write(MenuItemType& item, const tessaline::TaggedValue& value, b
     item.SetValue(value);
     const tessaline::EncodedValue encoded = tessaline::EncodeValue(item);
     const std::uint8_t flags = nonVolatile ? (fl::N | fl::Q | fl::W) : (fl::Q | fl::W);
+    {
+        std::lock_guard state(stateLock_);
+        Owe(item);  // before sending: the answer may be taken before SendFrame returns
+    }
     const UcanResult sent = link_.SendFrame(tessaline::kWorkbenchPriority, item.deviceId, tessaline::kPcNode,
                                             item.regId, flags, encoded.length, encoded.bytes);
+    if (sent == UCAN_OK) return FM_OK;
+    std::lock_guard state(stateLock_);
+    Forgive(item);
     // The adapter refused the frame: the device cannot be reached, whatever the reason.
-    return sent == UCAN_OK ? FM_OK : FM_CANNOT_CONNECT;
+    return FM_CANNOT_CONNECT;
 }
 
 template <typename Given>
@@ -342,11 +375,7 @@ void Farrowmede::Work() {
 
 void Farrowmede::OnFrame(const CanFrame& frame) {
     std::lock_guard state(stateLock_);
-    bool changed = false;
-    if (pendingRead_ != nullptr && !answered_ && tessaline::AnswerMatches(pendingRead_, frame, tessaline::kPcNode)) {
-        answered_ = true;
-        changed = true;
-    }
+    bool changed = TakeAnswer(frame);
     for (auto& [item, log] : logs_) {
         if (tessaline::AnswerMatches(item, frame, kAnyNode)) {
             log.Push({item->Value(), Stamp()});
@@ -354,6 +383,30 @@ void Farrowmede::OnFrame(const CanFrame& frame) {
         }
     }
     if (changed) stateChanged_.notify_all();
+}
+
+bool Farrowmede::TakeAnswer(const CanFrame& frame) {
+    MenuItemType* item = nullptr;
+    if (pendingRead_ && tessaline::AnswerMatches(pendingRead_->item, frame, tessaline::kPcNode)) {
+        item = pendingRead_->item;
+    } else {
+        for (const auto& [owing, count] : owed_) {
+            if (tessaline::AnswerMatches(owing, frame, tessaline::kPcNode)) {
+                item = owing;
+                break;
+            }
+        }
+    }
+    if (item == nullptr) return false;
+    Forgive(*item);
+    if (!pendingRead_ || pendingRead_->item != item || pendingRead_->answer) return false;
+    if (pendingRead_->earlierAnswers > 0) {
+        --pendingRead_->earlierAnswers;
+        pendingRead_->newest = item->Value();
+        return false;
+    }
+    pendingRead_->answer = item->Value();
+    return true;
 }
 
 std::int32_t Farrowmede::Stamp() const {

@@ -87,10 +87,20 @@ public:
 
 private:
     int Find(std::string_view device, std::string_view reg, tessaline::MenuItemType*& item) const;
+    // FM_OK with the register and the value its device answered.
     int Read(std::string_view device, std::string_view reg, std::chrono::milliseconds timeout, int retries,
-             tessaline::MenuItemType*& item);
+             tessaline::MenuItemType*& item, tessaline::TaggedValue& value);
+    // One request of a read: the value of the answer that the request brought, if any.
+    std::optional<tessaline::TaggedValue> Request(tessaline::MenuItemType& item, std::uint8_t flags,
+                                                  std::chrono::milliseconds timeout);
     // Until the pending read is answered (true) or timeout has passed on the clock.
     bool WaitForAnswer(std::unique_lock<std::mutex>& state, std::chrono::milliseconds timeout);
+    // The device answers each read request and each write with a value frame, in the
+    // order they reach it. owed_ counts, per register, the answers still to come.
+    void Owe(tessaline::MenuItemType& item);
+    void Forgive(tessaline::MenuItemType& item);
+    // True when frame is the pending read's own answer.
+    bool TakeAnswer(const CanFrame& frame);
     // Given: the text or the number a caller wants written.
     template <typename Given>
     int WriteChecked(std::string_view device, std::string_view reg, Given value, bool nonVolatile);
@@ -122,8 +132,19 @@ private:
     // What the worker shares with the callers.
     mutable std::mutex stateLock_;
     std::condition_variable stateChanged_;
-    tessaline::MenuItemType* pendingRead_ = nullptr;
-    bool answered_ = false;
+    // A read's own answer comes after those the device owed when its request went
+    // out; the ones before it answer earlier requests (a write, a read that timed
+    // out) and may hold a value older than the read.
+    struct PendingRead {
+        tessaline::MenuItemType* item = nullptr;
+        unsigned earlierAnswers = 0;
+        std::optional<tessaline::TaggedValue> answer;
+        // A device that leaves a write unanswered leaves one answer owed for ever;
+        // when the time-out comes, the newest value after the request is the read's.
+        std::optional<tessaline::TaggedValue> newest;
+    };
+    std::optional<PendingRead> pendingRead_;
+    std::map<tessaline::MenuItemType*, unsigned> owed_;
     std::map<tessaline::MenuItemType*, RegisterLog> logs_;
     bool stopWorker_ = false;
     std::thread worker_;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/menus/PrintFormat.h"
+#include "app/menus/Rights.h"
 #include "app/menus/TextCharacters.h"
 #include "app/menus/ValueConvert.h"
 #include "farrowmede.h"
@@ -20,8 +21,6 @@ using tessaline::TaggedValue;
 
 namespace {
 
-constexpr std::uint8_t kAnyWriteRight = 0x15;  // Service, User and Advanced write bits
-constexpr std::uint8_t kNonVolatile = 0x40;
 constexpr std::size_t kStr8Length = 8;
 
 struct TypeRange {
@@ -54,8 +53,8 @@ int LimitCode(const MenuItemType& item, const TaggedValue& value) {
 }
 
 int RightsCode(const MenuItemType& item, bool nonVolatile) {
-    if ((item.rights & kAnyWriteRight) == 0) return FM_READ_ONLY;
-    if (nonVolatile && (item.rights & kNonVolatile) == 0) return FM_NOT_NONVOLATILE;
+    if ((item.rights & tessaline::rights::AnyWrite) == 0) return FM_READ_ONLY;
+    if (nonVolatile && (item.rights & tessaline::rights::Nonvolatile) == 0) return FM_NOT_NONVOLATILE;
     return FM_OK;
 }
 

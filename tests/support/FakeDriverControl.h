@@ -1,4 +1,4 @@
-// Control functions of the scripted test driver library (fake_driver.cpp). A test
+// Control functions of the scripted test driver library (FakeDriverLibrary.cpp). A test
 // binds them with dlsym from the same library the workbench loaded.
 #pragma once
 

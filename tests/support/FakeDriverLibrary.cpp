@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "fake_driver_control.h"
+#include "FakeDriverControl.h"
 
 namespace {
 
