@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Renders Tessaline's windows into PNG files under a virtual X server: the "Options"
-# dialog, the "Devices Scan" window while a menu downloads, the main window
-# connected to the virtual bench with a register selected and with its watch view,
-# the "Charts" window drawing the first register's values, the "CAN debugger"
-# capturing, the "ID programmer" and the tree of a CSV file loaded offline (the
-# program starts at the Advanced level for the last three).
+# dialog, the "Password Dialog", the "About" box, the "Devices Scan" window offering
+# the devices found and while a menu downloads, the main window connected to the
+# virtual bench with a register selected, with the devices' errors listed and with
+# its watch view, the "Charts" window drawing the first register's values, the "CAN
+# debugger" capturing, the "ID programmer" and the tree of a CSV file loaded offline
+# (the program starts at the Advanced level for the last three).
 #   scripts/screenshot.sh DIR
+# The user manual's pictures are these files: scripts/screenshot.sh docs/manual/images
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: scripts/screenshot.sh DIR" >&2; exit 2; }
 out=$(realpath -m "$1")

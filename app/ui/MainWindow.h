@@ -71,6 +71,8 @@ public:
     const Workbench& Bench() const { return bench_; }
     Workbench& Bench() { return bench_; }
     const MainMenu& Menu() const { return menu_; }
+    // Drives the workbench: whatever a command leaves for later happens in one of its ticks.
+    const QTimer& TickTimer() const { return timer_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTreeWidget>
 #include <cstdio>
 
@@ -77,6 +78,36 @@ void ScreenshotTour::WatchRegisters() {
     tree->setCurrentItem(current);
 }
 
+// Outside the timer's slot: a timer does not fire again while its slot runs a dialog.
+void ScreenshotTour::OpenModal(const char* actionName) {
+    QTimer::singleShot(0, window_.findChild<QAction*>(QString::fromLatin1(actionName)), &QAction::trigger);
+}
+
+bool ScreenshotTour::GrabModal(QDialog* modal, const char* name) {
+    if (modal == nullptr) return false;
+    Grab(modal, QString::fromLatin1(name));
+    modal->reject();
+    return true;
+}
+
+// "Errors" / "List all available", then "Show active": the catalogue in green, the
+// active errors in red above it.
+void ScreenshotTour::ListErrors() {
+    window_.findChild<QAction*>(QStringLiteral("ListAll"))->trigger();
+    window_.findChild<QAction*>(QStringLiteral("Showactive1"))->trigger();
+}
+
+// The window with its event list pulled up over most of it, then as it was.
+void ScreenshotTour::GrabWithTallEventList(const char* name) {
+    auto* splitter = window_.findChild<QSplitter*>(QStringLiteral("Splitter1"));
+    const QList<int> sizes = splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    constexpr int kUpperShown = 90;
+    splitter->setSizes({kUpperShown, total - kUpperShown});
+    Grab(&window_, QString::fromLatin1(name));
+    splitter->setSizes(sizes);
+}
+
 QString ScreenshotTour::CsvPath() const { return scratch_.filePath(QStringLiteral("bench.csv")); }
 
 void ScreenshotTour::Next() {
@@ -91,16 +122,25 @@ void ScreenshotTour::Next() {
             if (modal != nullptr) {
                 Grab(modal, QStringLiteral("options.png"));
                 modal->reject();
-                step_ = Step::Connect;
+                step_ = Step::Password;
+                OpenModal("aPassword");
                 return;
             }
-            if (!optionsOpened_) {
-                optionsOpened_ = true;
-                // Outside this slot: a timer does not fire again while its slot runs a dialog.
-                QTimer::singleShot(0, window_.findChild<QAction*>(QStringLiteral("Options1")), &QAction::trigger);
+            if (!modalOpened_) {
+                modalOpened_ = true;
+                OpenModal("Options1");
             }
             return;
         }
+        case Step::Password:
+            if (!GrabModal(modal, "password.png")) return;
+            step_ = Step::About;
+            OpenModal("mAbout");
+            return;
+        case Step::About:
+            if (!GrabModal(modal, "about.png")) return;
+            step_ = Step::Connect;
+            return;
         case Step::Connect:
             if (modal != nullptr) return;
             step_ = Step::Connecting;
@@ -110,6 +150,8 @@ void ScreenshotTour::Next() {
             const Phase phase = window_.Bench().CurrentPhase();
             auto* scan = window_.findChild<QWidget*>(QStringLiteral("MenuForm"));
             if (phase == Phase::Choosing) {
+                if (++choosingTicks_ < 3) return;  // the list and the buttons drawn
+                Grab(scan, QStringLiteral("devices-choose.png"));
                 scan->findChild<QPushButton*>(QStringLiteral("btLoadAll"))->click();
             } else if (phase == Phase::Loading && !scanGrabbed_ && waited_ > 5) {
                 Grab(scan, QStringLiteral("devices-scan.png"));
@@ -145,6 +187,13 @@ void ScreenshotTour::Next() {
         case Step::Browsing:
             if (waited_ < 15) return;  // the value arrives, the event list settles
             Grab(&window_, QStringLiteral("main-window.png"));
+            ListErrors();
+            step_ = Step::Errors;
+            waited_ = 0;
+            return;
+        case Step::Errors:
+            if (waited_ < 3) return;  // the rows drawn
+            GrabWithTallEventList("device-errors.png");
             step_ = Step::Watching;
             waited_ = 0;
             WatchRegisters();
@@ -165,14 +214,12 @@ void ScreenshotTour::Next() {
             auto* debugger = window_.findChild<QWidget*>(QStringLiteral("FrmDebug"));
             Grab(debugger, QStringLiteral("debugger.png"));
             debugger->close();
-            QTimer::singleShot(0, window_.findChild<QAction*>(QStringLiteral("IDprogrammer1")), &QAction::trigger);
+            OpenModal("IDprogrammer1");
             step_ = Step::IdProgrammer;
             return;
         }
         case Step::IdProgrammer:
-            if (modal == nullptr) return;
-            Grab(modal, QStringLiteral("id-programmer.png"));
-            modal->reject();
+            if (!GrabModal(modal, "id-programmer.png")) return;
             step_ = Step::Offline;
             return;
         case Step::Offline: {

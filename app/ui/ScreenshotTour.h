@@ -1,10 +1,12 @@
-// Renders the windows a user meets into PNG files, for the documentation and for a
-// look at the program without a screen (scripts/screenshot.sh, under Xvfb): the
-// "Options" dialog, the "Devices Scan" window while a menu downloads, the main
-// window connected with a register selected, its watch view with rows streaming,
-// the "Charts" window drawing the first register as it streams in, the "CAN
-// debugger" capturing, the "ID programmer", and the tree of a CSV file loaded
-// offline. The last three want the Advanced level. Closes the window at the end.
+// Renders the windows a user meets into PNG files, for the user manual's pictures
+// and for a look at the program without a screen (scripts/screenshot.sh, under
+// Xvfb): the "Options" dialog, the "Password Dialog", the "About" box, the
+// "Devices Scan" window offering the devices found and while a menu downloads, the
+// main window connected with a register selected, with its event list listing the
+// devices' errors, and with its watch view streaming, the "Charts" window drawing
+// the first register as it streams in, the "CAN debugger" capturing, the "ID
+// programmer", and the tree of a CSV file loaded offline. The last three want the
+// Advanced level. Closes the window at the end.
 #pragma once
 
 #include <QObject>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+class QDialog;
 class QWidget;
 
 namespace tessaline {
@@ -27,11 +30,14 @@ public:
 private:
     enum class Step {
         Options,
+        Password,
+        About,
         Connect,
         Connecting,
         Loaded,
         Reading,
         Browsing,
+        Errors,
         Watching,
         Charting,
         Capturing,
@@ -45,14 +51,20 @@ private:
     void Grab(QWidget* widget, const QString& name);
     void WatchRegisters();
     void StartCapturing();
+    void OpenModal(const char* actionName);
+    // Grabs and closes the modal dialog; false while there is none yet.
+    bool GrabModal(QDialog* modal, const char* name);
+    void ListErrors();
+    void GrabWithTallEventList(const char* name);
     QString CsvPath() const;
 
     MainWindow& window_;
     QString folder_;
     QTimer timer_;
     Step step_ = Step::Options;
-    bool optionsOpened_ = false;
+    bool modalOpened_ = false;
     bool scanGrabbed_ = false;
+    int choosingTicks_ = 0;
     int waited_ = 0;
     QTemporaryDir scratch_;  // the CSV file loaded offline
 };

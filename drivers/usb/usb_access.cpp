@@ -48,7 +48,9 @@ std::optional<std::string> UsbPermissionProblem(const UsbTree& tree,
         char id[16];
         std::snprintf(id, sizeof id, "%04lx:%04lx", *vendor, *product);
         return "The USB-CAN adapter (FTDI " + std::string(id) + ") is plugged in, but this user may not open " +
-               node.string() + ". Install the udev rule 60-halvend.rules as the README says, then plug the adapter in again.";
+               node.string() +
+               ". Install the udev rule 60-halvend.rules (\"Connecting an adapter\" in the manual), then plug the "
+               "adapter in again.";
     }
     return std::nullopt;
 }

@@ -2,15 +2,16 @@
 # Builds the Debian package from the build tree, unpacks it into a scratch root and
 # checks what an installed copy holds and does: the files in their places, links
 # that reach the private folder, no run path into the build tree, lintian without
-# errors, tessaline-cli from the unpacked root scanning the unpacked
-# virtual-bench through the unpacked serial driver, and the Python package
-# python3-tessaline reaching that bench through python-can.
-#   test_package.sh BUILD_DIR CPACK DRIVER_FILE...
+# errors, the whole user manual where Help opens it, tessaline-cli from the unpacked
+# root scanning the unpacked virtual-bench through the unpacked serial driver, and
+# the Python package python3-tessaline reaching that bench through python-can.
+#   test_package.sh BUILD_DIR CPACK MANUAL_DIR DRIVER_FILE...
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
 cpack=$2
-shift 2
+manual=$3
+shift 3
 drivers=("$@")
 
 scratch=$(mktemp -d -t tessaline-package.XXXXXX)
@@ -58,6 +59,12 @@ expected+=(
 for size in 16 32 48 64 128 256; do expected+=("usr/share/icons/hicolor/${size}x${size}/apps/tessaline.png"); done
 for driver in "${drivers[@]}"; do expected+=("usr/lib/tessaline/$driver"); done
 for file in "${expected[@]}"; do [ -f "$root/$file" ] || fail "missing $file"; done
+
+# Help opens manual/index.html beside the program: every page and picture must be there.
+diff -r "$manual" "$private/manual" >"$scratch/manual.diff" ||
+  { cat "$scratch/manual.diff" >&2; fail "the installed manual differs from $manual"; }
+[ "$(readlink -f "$private/manual")" = "$(readlink -f "$root/usr/share/tessaline/manual")" ] ||
+  fail "usr/lib/tessaline/manual does not lead to usr/share/tessaline/manual"
 
 for command in tessaline tessaline-cli virtual-bench pimbrel; do
   [ "$(readlink -f "$root/usr/bin/$command")" = "$(readlink -f "$private/$command")" ] ||
