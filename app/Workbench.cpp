@@ -1,7 +1,5 @@
 #include "app/Workbench.h"
 
-#include <thread>
-
 #include "app/buslink/FrameId.h"
 #include "app/buslink/Registers.h"
 #include "app/menus/CsvFile.h"
@@ -100,7 +98,7 @@ void Workbench::WaitForWork(std::chrono::milliseconds timeout) {
         case Phase::Hidden:
         case Phase::Choosing:
             if (dataFile_.Running()) dataFile_.WaitForEnd(timeout);
-            else std::this_thread::sleep_for(timeout);
+            else clock_.SleepFor(timeout);
             return;
     }
 }

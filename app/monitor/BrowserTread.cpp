@@ -94,7 +94,7 @@ void BrowserTread::MatchFrame(const CanFrame& frame, std::vector<std::string>& l
             if (!AnswerMatches(&item, frame, kAnyNode)) continue;
             if (!now) {
                 now = s_.clock.Now();
-                timeText = LocalTimeOfDayText();
+                timeText = FormatTimeOfDay(s_.clock.LocalTimeOfDay());
             }
             const TaggedValue value = item.Value();
             if (i == 0 && item.displayKind != DisplayKind::Text && IsNumber(value) &&

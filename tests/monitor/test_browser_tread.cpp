@@ -154,8 +154,9 @@ TEST_F(BrowserTreadTest, ValuesReachTheCurrentItemTheRowsAndTheSamplesOfRowOne) 
     clock.Advance(101ms);
     ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return guiUpdates == 2; }));
     EXPECT_THAT(edits, ElementsAre("1234"));
-    EXPECT_THAT(shown[0], ::testing::MatchesRegex("21\\.6 at [0-2][0-9]:[0-5][0-9]:[0-5][0-9]\\.[0-9]{3}"));
-    EXPECT_THAT(shown[1], ::testing::StartsWith("7 at "));
+    // The clock's time of day: 13:05:09.042 at its start, an hour on.
+    EXPECT_EQ(shown[0], "21.6 at 14:05:09.042");
+    EXPECT_EQ(shown[1], "7 at 14:05:09.042");
     EXPECT_EQ(shown[2].substr(0, 4), "21.6") << "both rows of the record show its newest value";
     EXPECT_THAT(Samples(), ElementsAre(21.5, 21.6)) << "row 1 only, over its scale";
     EXPECT_EQ(user.Errors(), std::vector<std::string>{});
@@ -171,7 +172,7 @@ TEST_F(BrowserTreadTest, GuiUpdatesComeAtMostEvery100msOfTheClock) {
     EXPECT_EQ(Samples().size(), 1u) << "matched all the same";
     clock.Advance(101ms);
     ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return guiUpdates == 2; }));
-    EXPECT_THAT(shown[0], ::testing::StartsWith("1 at "));
+    EXPECT_EQ(shown[0], "1 at 14:05:09.042") << "the time it arrived, not the time it was shown";
 }
 
 TEST_F(BrowserTreadTest, AListenRowThatNobodyAsksForStaysEmptyAndNothingIsSent) {
