@@ -49,13 +49,8 @@ bool Workbench::AddWatchItem(std::uint8_t mode, MenuItemType& record) {
         user_.ShowError(kMenuItemText);
         return false;
     }
-    const bool first = watch_.Locked([&](WatchList::Guarded& g) {
-        // Under the lock: the worker reads both while it matches and polls.
-        item->watchMode = mode;
-        item->lastTime = 0;
-        g.rows.emplace_back(item).listening = mode == kWatchInsert;
-        return g.rows.size() == 1;
-    });
+    if (!watch_.Add(item, mode)) return false;
+    const bool first = watch_.Size() == 1;
     if (first && mode == kWatchInsert) ChartSetup();
     if (mode == kWatchInsert) StartListening(*item);
     watchStart_ = clock_.Now();

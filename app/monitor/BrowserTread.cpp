@@ -17,7 +17,7 @@ namespace tessaline {
 
 namespace {
 
-// MenuItemType::lastTime is a time in days.
+// WatchFields::lastTime is a time in days.
 double Days(Clock::TimePoint t) { return std::chrono::duration<double, std::ratio<86400>>(t.time_since_epoch()).count(); }
 
 }  // namespace
@@ -102,7 +102,7 @@ void BrowserTread::MatchFrame(const CanFrame& frame, std::vector<std::string>& l
                 g.samples.push_back(ToReal(value) / (item.scale == 0 ? 1 : item.scale));
             }
             g.rows[i].valueText = ValueText(item, value);
-            item.lastTime = Days(*now);
+            WatchList::Guarded::Watch(item).lastTime = Days(*now);
             if (g.log.Active()) {
                 if (auto failure = g.log.Step(g.rows, i, timeText, g.rows[i].valueText, *now)) {
                     logFailures.push_back(std::move(*failure));
@@ -120,10 +120,10 @@ void BrowserTread::Poll() {
     std::vector<MenuItemType*> due;
     s_.watch.Locked([&](WatchList::Guarded& g) {
         for (WatchRow& row : g.rows) {
-            MenuItemType& item = *row.item;
-            if (item.watchMode != kWatchPoll || now - item.lastTime <= kIntervalDays) continue;
-            item.lastTime = now;
-            due.push_back(&item);
+            WatchFields& watch = WatchList::Guarded::Watch(*row.item);
+            if (watch.mode != kWatchPoll || now - watch.lastTime <= kIntervalDays) continue;
+            watch.lastTime = now;
+            due.push_back(row.item);
         }
     });
     for (MenuItemType* item : due) StartListening(s_.link, *item);

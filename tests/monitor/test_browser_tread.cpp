@@ -84,8 +84,7 @@ protected:
     // A new row in mode for a new item.
     MenuItemType* Watch(std::uint8_t device, std::uint8_t reg, std::uint8_t mode, const char* format = "%d") {
         records.push_back(Item(device, reg, format));
-        records.back()->watchMode = mode;
-        watch.Add(records.back().get());
+        watch.Add(records.back().get(), mode);
         return records.back().get();
     }
     void StartBrowsing() {
@@ -143,7 +142,7 @@ TEST_F(BrowserTreadTest, ValuesReachTheCurrentItemTheRowsAndTheSamplesOfRowOne) 
     auto current = Item(5, 8);
     MenuItemType* scaled = Watch(12, 0x21, kWatchListen, "%.1f");  // scale 10
     Watch(14, 5, kWatchListen);
-    watch.Add(scaled);
+    watch.Add(scaled, kWatchListen);
     dispatch.SetReceiveMode(ReceiveMode::Browsing, current.get(), &watch);
     Start();
     worker->SetCurrentItem(current.get());
