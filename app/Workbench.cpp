@@ -154,9 +154,14 @@ std::optional<std::string> Workbench::ProgramName(std::uint8_t device, std::stri
     return SendProgrammerCommand(link_, user_, device, NewNameCommand(device, typedName));
 }
 
-ReceiveCounters Workbench::Counters() {
-    return {dispatch_.TotalReceived(), dispatch_.rxQueue.Dropped(), dispatch_.errorQueue.Dropped(),
-            link_.DriverQueueOverrun()};
+ReceiveCounters Workbench::Counters() const {
+    ReceiveCounters counters;
+    counters.received = dispatch_.TotalReceived();
+    counters.rxQueueDropped = dispatch_.rxQueue.Dropped();
+    counters.errorQueueDropped = dispatch_.errorQueue.Dropped();
+    counters.driverQueueOverrun = link_.DriverQueueOverrun();
+    counters.sendRefused = link_.SendRefused();
+    return counters;
 }
 
 void Workbench::ReleaseReferences() {

@@ -40,14 +40,17 @@
 
 namespace tessaline {
 
-// What the receive path has counted, taken at one moment.
+// What the bus link and the receive path have counted, taken at one moment:
+// everything received, and everything that was lost on the way.
 struct ReceiveCounters {
     std::uint64_t received = 0;           // frames read from the driver
     std::uint64_t rxQueueDropped = 0;     // frames RxQueue had no room for
     std::uint64_t errorQueueDropped = 0;  // error reports ErrorQueue had no room for
     bool driverQueueOverrun = false;      // the driver said its own queue dropped frames
+    std::uint64_t sendRefused = 0;        // frames the send queue refused or left unsent
 
-    std::uint64_t Dropped() const { return rxQueueDropped + errorQueueDropped; }
+    // Everything lost that has a count; the driver's overrun has none.
+    std::uint64_t Dropped() const { return rxQueueDropped + errorQueueDropped + sendRefused; }
 };
 
 // One row of the watch view as the grid shows it.
@@ -191,8 +194,8 @@ public:
     const ErrorItemList& Errors() const { return errors_; }
     // Raised whenever the ItemList is replaced.
     std::uint64_t ItemsVersion() const { return capture_.ItemsVersion(); }
-    // Asks the driver about its own queue too, so it is the GUI thread's.
-    ReceiveCounters Counters();
+    // Reads counts only: the driver's overrun as the watch worker last asked it.
+    ReceiveCounters Counters() const;
     UserPort& User() const { return user_; }
 
 private:

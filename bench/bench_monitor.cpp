@@ -285,7 +285,7 @@ bool FloodRun(double seconds, int framesPerSecond, const char* name) {
     run.received = dispatch.TotalReceived();
     run.rxDropped = dispatch.rxQueue.Dropped();
     run.errorDropped = dispatch.errorQueue.Dropped();
-    run.driverOverrun = link.DriverQueueOverrun();
+    run.driverOverrun = link.CheckDriverQueue();
     dispatch.DetachFilter();
     link.DisconnectBus();
     run.handled = handled;

@@ -53,6 +53,14 @@ void BrowserTread::Pass() {
     HandOverErrorReports();
     if (s_.dispatch.Mode() == ReceiveMode::Browsing) Browse();
     Poll();
+    CheckDriverQueue();
+}
+
+void BrowserTread::CheckDriverQueue() {
+    const auto now = s_.clock.Now();
+    if (lastQueueCheck_ && now - *lastQueueCheck_ <= kGuiInterval) return;
+    lastQueueCheck_ = now;
+    s_.link.CheckDriverQueue();
 }
 
 void BrowserTread::HandOverErrorReports() {

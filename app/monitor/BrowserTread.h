@@ -80,6 +80,9 @@ private:
     void Browse();
     void MatchFrame(const CanFrame& frame, std::vector<std::string>& logFailures);
     void Poll();
+    // Asks the driver about its receive queue once per GUI interval, so that the
+    // GUI thread never has to.
+    void CheckDriverQueue();
 
     Shared s_;
     GuiCalls gui_;
@@ -92,6 +95,7 @@ private:
     MenuItemType* current_ = nullptr;
     std::optional<std::string> pendingEdit_;
     std::optional<Clock::TimePoint> lastGuiUpdate_;
+    std::optional<Clock::TimePoint> lastQueueCheck_;
     std::thread thread_;
 };
 
