@@ -122,19 +122,20 @@ void BrowserTread::MatchFrame(const CanFrame& frame, std::vector<std::string>& l
 }
 
 void BrowserTread::Poll() {
-    std::lock_guard records(recordsLock_);
     const double now = Days(s_.clock.Now());
     constexpr double kIntervalDays = std::chrono::duration<double, std::ratio<86400>>(kPollInterval).count();
-    std::vector<MenuItemType*> due;
+    // Counted while the records are in the list, sent once its lock is let go: no
+    // record is used after that, and nobody waits on a lock for a send.
+    std::vector<ListenRequest> due;
     s_.watch.Locked([&](WatchList::Guarded& g) {
         for (WatchRow& row : g.rows) {
             WatchFields& watch = WatchList::Guarded::Watch(*row.item);
             if (watch.mode != kWatchPoll || now - watch.lastTime <= kIntervalDays) continue;
             watch.lastTime = now;
-            due.push_back(row.item);
+            if (const auto request = CountListener(*row.item)) due.push_back(*request);
         }
     });
-    for (MenuItemType* item : due) StartListening(s_.link, *item);
+    for (const ListenRequest& request : due) SendListenRequest(s_.link, request);
 }
 
 }  // namespace tessaline

@@ -88,9 +88,9 @@ private:
     GuiCalls gui_;
     std::atomic<bool> stop_{false};
     std::atomic<std::uint64_t> passes_{0};
-    // Held while a pass uses records: the current item and what it takes from the
-    // watch list, also outside that list's lock (a poll request is sent without it,
-    // so the receive drain never waits for a port write).
+    // Held while a pass matches frames against the current item and the rows, so
+    // that SetCurrentItem and WaitForRecords know when it has let go of a record.
+    // Taken before the watch list's lock; nothing is sent while it is held.
     std::mutex recordsLock_;
     MenuItemType* current_ = nullptr;
     std::optional<std::string> pendingEdit_;
