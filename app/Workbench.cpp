@@ -12,6 +12,7 @@ Workbench::Workbench(UserPort& user, std::string driverDirectory, Clock& clock)
     : user_(user),
       clock_(clock),
       dispatch_(user),
+      logWriter_([this](const std::string& failure) { user_.AddEvent(kEventError, kSourceUser, failure); }),
       link_(user, dispatch_, std::move(driverDirectory), clock),
       capture_({user, {link_, dispatch_, buffer_, clock}, devices_, items_, errors_, [this] { ReleaseReferences(); }}),
       dataFile_(user, {link_, dispatch_, buffer_, clock}),
@@ -19,7 +20,7 @@ Workbench::Workbench(UserPort& user, std::string driverDirectory, Clock& clock)
       worker_({user, dispatch_, link_, watch_, clock},
               {[this](std::optional<std::string> editText) { GuiUpdate(std::move(editText)); },
                [this](std::vector<DeviceErrorReport> reports) {
-                   std::lock_guard lock(errorInboxLock_);
+                   ucan::MutexLock lock(errorInboxLock_);
                    errorInbox_.insert(errorInbox_.end(), reports.begin(), reports.end());
                }}) {}
 
@@ -161,6 +162,8 @@ ReceiveCounters Workbench::Counters() const {
     counters.errorQueueDropped = dispatch_.errorQueue.Dropped();
     counters.driverQueueOverrun = link_.DriverQueueOverrun();
     counters.sendRefused = link_.SendRefused();
+    counters.samplesDropped = watch_.Locked([](const WatchList::Guarded& g) { return g.samplesDropped; });
+    counters.logLinesDropped = logWriter_.Dropped();
     return counters;
 }
 

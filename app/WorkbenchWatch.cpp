@@ -135,15 +135,21 @@ void Workbench::NotifyMonitorListeners() {
 }
 
 bool Workbench::StartLog(const std::string& path) {
-    const auto failure = watch_.Locked([&](WatchList::Guarded& g) {
-        auto error = g.log.Start(path);
-        if (!error) {
-            for (WatchRow& row : g.rows) row.logField = kNoLogValue;
-        }
-        return error;
+    std::string failure;
+    auto file = CreateLogFile(path, failure);
+    if (!file) {
+        user_.ShowError(failure);
+        return false;
+    }
+    StartLog(std::move(file));
+    return true;
+}
+
+void Workbench::StartLog(std::unique_ptr<LogSink> sink) {
+    watch_.Locked([&](WatchList::Guarded& g) {
+        g.log.Start(logWriter_, std::move(sink));
+        for (WatchRow& row : g.rows) row.logField = kNoLogValue;
     });
-    if (failure) user_.ShowError(*failure);
-    return !failure;
 }
 
 void Workbench::StopLog() {
@@ -201,7 +207,7 @@ void Workbench::GuiUpdate(std::optional<std::string> editText) {
 void Workbench::ReportDeviceErrors() {
     std::vector<DeviceErrorReport> reports;
     {
-        std::lock_guard lock(errorInboxLock_);
+        ucan::MutexLock lock(errorInboxLock_);
         reports.swap(errorInbox_);
     }
     for (const DeviceErrorReport& report : reports) {

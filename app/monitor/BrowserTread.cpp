@@ -33,7 +33,7 @@ void BrowserTread::Stop() {
 }
 
 void BrowserTread::SetCurrentItem(MenuItemType* item) {
-    std::lock_guard lock(recordsLock_);
+    ucan::MutexLock lock(recordsLock_);
     current_ = item;
 }
 
@@ -75,12 +75,10 @@ void BrowserTread::HandOverErrorReports() {
 }
 
 void BrowserTread::Browse() {
-    std::vector<std::string> logFailures;
     {
-        std::lock_guard records(recordsLock_);
-        s_.dispatch.rxQueue.TakeAll([&](const CanFrame& frame) { MatchFrame(frame, logFailures); });
+        ucan::MutexLock records(recordsLock_);
+        s_.dispatch.rxQueue.TakeAll([&](const CanFrame& frame) REQUIRES(recordsLock_) { MatchFrame(frame); });
     }
-    for (const std::string& failure : logFailures) s_.user.AddEvent(kEventError, kSourceUser, failure);
 
     const auto now = s_.clock.Now();
     if (lastGuiUpdate_ && now - *lastGuiUpdate_ <= kGuiInterval) return;
@@ -90,7 +88,7 @@ void BrowserTread::Browse() {
     lastGuiUpdate_ = now;
 }
 
-void BrowserTread::MatchFrame(const CanFrame& frame, std::vector<std::string>& logFailures) {
+void BrowserTread::MatchFrame(const CanFrame& frame) {
     if (current_ != nullptr && AnswerMatches(current_, frame, kAnyNode)) {
         pendingEdit_ = ValueText(*current_, current_->Value());
     }
@@ -105,17 +103,16 @@ void BrowserTread::MatchFrame(const CanFrame& frame, std::vector<std::string>& l
                 timeText = FormatTimeOfDay(s_.clock.LocalTimeOfDay());
             }
             const TaggedValue value = item.Value();
-            if (i == 0 && item.displayKind != DisplayKind::Text && IsNumber(value) &&
-                g.samples.size() < WatchList::kSampleCapacity) {
-                g.samples.push_back(ToReal(value) / (item.scale == 0 ? 1 : item.scale));
+            if (i == 0 && item.displayKind != DisplayKind::Text && IsNumber(value)) {
+                if (g.samples.size() < WatchList::kSampleCapacity) {
+                    g.samples.push_back(ToReal(value) / (item.scale == 0 ? 1 : item.scale));
+                } else {
+                    ++g.samplesDropped;
+                }
             }
             g.rows[i].valueText = ValueText(item, value);
             WatchList::Guarded::Watch(item).lastTime = Days(*now);
-            if (g.log.Active()) {
-                if (auto failure = g.log.Step(g.rows, i, timeText, g.rows[i].valueText, *now)) {
-                    logFailures.push_back(std::move(*failure));
-                }
-            }
+            g.log.Step(g.rows, i, timeText, g.rows[i].valueText, *now);
             g.rows[i].timeText = timeText;
         }
     });

@@ -35,6 +35,7 @@ public:
     struct Guarded {
         std::vector<WatchRow> rows;  // row r of the view is rows[r - 1]
         std::vector<double> samples;
+        std::uint64_t samplesDropped = 0;  // samples of row 1 that found the buffer full
         WatchLog log;
 
         // The watch fields of a record in the list.

@@ -19,6 +19,8 @@
 #include "app/buslink/FrameId.h"
 #include "app/menus/PrintFormat.h"
 #include "app/monitor/BrowserTread.h"
+#include "app/monitor/LogSink.h"
+#include "app/monitor/LogWriter.h"
 
 namespace tessaline {
 namespace {
@@ -122,6 +124,7 @@ protected:
     FakeDriver driver{"libcorvane.so"};
     BusLink link{user, dispatch, FAKE_DRIVER_DIR, clock};
     std::vector<std::unique_ptr<MenuItemType>> records;
+    LogWriter logWriter{[this](const std::string& failure) { user.AddEvent(kEventError, kSourceUser, failure); }};
     WatchList watch;
     std::unique_ptr<BrowserTread> worker;
 
@@ -222,6 +225,8 @@ TEST_F(BrowserTreadTest, RowOneFillsTheSampleBufferUpTo1000WhileNobodyTakesThem)
     ASSERT_EQ(samples.size(), 1000u);
     EXPECT_EQ(samples.front(), 0);
     EXPECT_EQ(samples.back(), 999) << "later samples dropped, none of row 2";
+    EXPECT_EQ(watch.Locked([](const WatchList::Guarded& g) { return g.samplesDropped; }), 200u)
+        << "and every dropped one counted";
 }
 
 // A scan or a block transfer owns the receive queue: the worker leaves it alone,
@@ -249,12 +254,16 @@ TEST_F(BrowserTreadTest, OutsideBrowsingOnlyPollingErrorsAndStatusGoOn) {
 
 TEST_F(BrowserTreadTest, ALogWriteFailureIsReportedOnceAndValuesKeepComing) {
     Watch(5, 8, kWatchListen);
-    ASSERT_EQ(watch.Locked([](WatchList::Guarded& g) { return g.log.Start("/dev/full"); }), std::nullopt);
+    std::string failure;
+    auto full = CreateLogFile("/dev/full", failure);
+    ASSERT_NE(full, nullptr) << failure;
+    watch.Locked([&](WatchList::Guarded& g) { g.log.Start(logWriter, std::move(full)); });
     StartBrowsing();
     Receive({ValueFrame(5, 8, 1), ValueFrame(5, 8, 2), ValueFrame(5, 8, 3)});
     ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return Samples().size() == 3; }));
     Receive({ValueFrame(5, 8, 4)});
     ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return Samples().size() == 4; }));
+    ASSERT_TRUE(logWriter.WaitUntilWritten(5s));
     const auto events = user.Events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].status, kEventError);

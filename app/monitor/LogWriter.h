@@ -1,0 +1,68 @@
+// The watch log's writer: lines wait in a bounded queue and a thread of its own
+// writes them to the log's sink, so that the watch list's lock, and with it the
+// receive path, never waits for a slow disk. A line that finds the queue full is
+// dropped and counted.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include "annotated_mutex.h"
+#include "app/monitor/LogSink.h"
+
+namespace tessaline {
+
+class LogWriter {
+public:
+    // Lines that may wait: seconds of a fast bus's values, a few hundred kB.
+    static constexpr std::size_t kCapacity = 4096;
+
+    // report is called on the writer's thread with the first write failure of each
+    // log; logging goes on.
+    explicit LogWriter(std::function<void(const std::string& failure)> report);
+    // Writes the lines that wait, closes the log and ends the thread.
+    ~LogWriter();
+    LogWriter(const LogWriter&) = delete;
+    LogWriter& operator=(const LogWriter&) = delete;
+
+    // Lines posted from now on go to sink, after those of an earlier log.
+    void Open(std::unique_ptr<LogSink> sink) EXCLUDES(lock_);
+    // Queues line without waiting; false, and the line counted, when the queue is full.
+    bool Post(std::string line) EXCLUDES(lock_);
+    // The log ends after the lines posted so far; its sink is closed on the writer's thread.
+    void Close() EXCLUDES(lock_);
+
+    // Lines dropped since the writer was made.
+    std::uint64_t Dropped() const EXCLUDES(lock_);
+    // Waits up to timeout until everything queued is written; true when it is.
+    bool WaitUntilWritten(std::chrono::milliseconds timeout) EXCLUDES(lock_);
+
+private:
+    struct Closing {};
+    using Entry = std::variant<std::unique_ptr<LogSink>, std::string, Closing>;
+
+    void Run() EXCLUDES(lock_);
+    void Handle(Entry& entry);
+
+    const std::function<void(const std::string&)> report_;
+    mutable ucan::Mutex lock_;
+    ucan::CondVar changed_;
+    std::deque<Entry> entries_ GUARDED_BY(lock_);
+    std::size_t lines_ GUARDED_BY(lock_) = 0;  // lines among the entries
+    bool busy_ GUARDED_BY(lock_) = false;      // the thread is handling an entry
+    bool stop_ GUARDED_BY(lock_) = false;
+    std::uint64_t dropped_ GUARDED_BY(lock_) = 0;
+    // The writer thread's alone.
+    std::unique_ptr<LogSink> sink_;
+    bool failureReported_ = false;
+    std::thread thread_;
+};
+
+}  // namespace tessaline
