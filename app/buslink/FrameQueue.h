@@ -28,18 +28,23 @@ public:
     }
 
     // One pass: moves every queued frame out under the lock, then hands each to
-    // take(const CanFrame&), oldest first, with the lock released. take may send
-    // frames, which can wait on the port; the driver's receive thread must never
-    // wait for that to push. Returns the count taken.
+    // take(const CanFrame&), oldest first, with the lock released: the driver's
+    // receive thread never waits for the consumer's work to push. Returns the count
+    // taken.
     template <typename Take>
     std::size_t TakeAll(Take&& take) EXCLUDES(lock_) {
-        std::deque<CanFrame> batch;
-        {
-            ucan::MutexLock lock(lock_);
-            batch.swap(frames_);
-        }
+        const std::deque<CanFrame> batch = TakeBatch();
         for (const CanFrame& frame : batch) take(frame);
         return batch.size();
+    }
+
+    // The same pass for a caller that walks the frames itself: every queued frame,
+    // oldest first, moved out under the lock.
+    std::deque<CanFrame> TakeBatch() EXCLUDES(lock_) {
+        std::deque<CanFrame> batch;
+        ucan::MutexLock lock(lock_);
+        batch.swap(frames_);
+        return batch;
     }
 
     void Clear() EXCLUDES(lock_) {

@@ -77,7 +77,7 @@ void BrowserTread::HandOverErrorReports() {
 void BrowserTread::Browse() {
     {
         ucan::MutexLock records(recordsLock_);
-        s_.dispatch.rxQueue.TakeAll([&](const CanFrame& frame) REQUIRES(recordsLock_) { MatchFrame(frame); });
+        for (const CanFrame& frame : s_.dispatch.rxQueue.TakeBatch()) MatchFrame(frame);
     }
 
     const auto now = s_.clock.Now();
