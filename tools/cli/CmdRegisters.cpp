@@ -6,6 +6,7 @@
 #include "Session.h"
 #include "Targets.h"
 #include "app/browse/ValueEditor.h"
+#include "app/menus/PrintFormat.h"
 #include "app/menus/Rights.h"
 #include "app/menus/ValueEntry.h"
 #include "app/menus/ValueText.h"
@@ -55,9 +56,7 @@ void PrintValue(const Context& context, const MenuItemType& item, bool clamped) 
 std::optional<TaggedValue> TypedValue(const MenuItemType& item, const std::string& text, bool& clamped) {
     if (item.displayKind == DisplayKind::Enumeration) {
         std::optional<std::int64_t> index;
-        for (std::size_t i = 0; i < item.enumNames.size() && !index; ++i) {
-            if (!item.enumNames[i].empty() && item.enumNames[i] == text) index = static_cast<std::int64_t>(i);
-        }
+        if (const auto named = EnumerationIndexOf(item, text)) index = static_cast<std::int64_t>(*named);
         if (!index) {
             const auto number = ParseDecimal(text, kEnumNameCount - 1);
             if (!number) return std::nullopt;
