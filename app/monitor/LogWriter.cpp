@@ -10,10 +10,15 @@ LogWriter::LogWriter(std::function<void(const std::string&)> report) : report_(s
     thread_ = std::thread([this] { Run(); });
 }
 
-LogWriter::~LogWriter() {
+void LogWriter::Stop(std::chrono::milliseconds flushLimit) {
     {
         ucan::MutexLock lock(lock_);
+        if (stop_) return;
+        changed_.WaitFor(lock_, flushLimit, [&]() REQUIRES(lock_) { return entries_.empty() && !busy_; });
         stop_ = true;
+        dropped_ += lines_;
+        lines_ = 0;
+        entries_.clear();
     }
     changed_.NotifyAll();
     thread_.join();
@@ -30,7 +35,7 @@ void LogWriter::Open(std::unique_ptr<LogSink> sink) {
 bool LogWriter::Post(std::string line) {
     {
         ucan::MutexLock lock(lock_);
-        if (lines_ >= kCapacity) {
+        if (stop_ || lines_ >= kCapacity) {
             ++dropped_;
             return false;
         }

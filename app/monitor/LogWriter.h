@@ -24,20 +24,28 @@ public:
     // Lines that may wait: seconds of a fast bus's values, a few hundred kB.
     static constexpr std::size_t kCapacity = 4096;
 
+    // How long the end waits for the lines still queued: a log on a stalled disk must
+    // not hold up the program's end.
+    static constexpr std::chrono::milliseconds kFinalFlush{2000};
+
     // report is called on the writer's thread with the first write failure of each
     // log; logging goes on.
     explicit LogWriter(std::function<void(const std::string& failure)> report);
-    // Writes the lines that wait, closes the log and ends the thread.
-    ~LogWriter();
+    ~LogWriter() { Stop(kFinalFlush); }
     LogWriter(const LogWriter&) = delete;
     LogWriter& operator=(const LogWriter&) = delete;
 
     // Lines posted from now on go to sink, after those of an earlier log.
     void Open(std::unique_ptr<LogSink> sink) EXCLUDES(lock_);
-    // Queues line without waiting; false, and the line counted, when the queue is full.
+    // Queues line without waiting; false, and the line counted, when the queue is full
+    // or the writer has stopped.
     bool Post(std::string line) EXCLUDES(lock_);
     // The log ends after the lines posted so far; its sink is closed on the writer's thread.
     void Close() EXCLUDES(lock_);
+    // Lets the thread write what is queued for up to flushLimit, then drops the lines
+    // still waiting (counted) and ends the thread once the write under way returns;
+    // the log is closed.
+    void Stop(std::chrono::milliseconds flushLimit) EXCLUDES(lock_);
 
     // Lines dropped since the writer was made.
     std::uint64_t Dropped() const EXCLUDES(lock_);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/monitor/LogSink.h"
@@ -188,6 +189,34 @@ TEST(LogWriter, PostingNeverWaitsForAStalledSinkAndAFullQueueDropsAndCounts) {
     EXPECT_EQ(held->lines.front(), "first");
     for (std::size_t i = 0; i < LogWriter::kCapacity; ++i) ASSERT_EQ(held->lines[i + 1], std::to_string(i)) << "in order";
     EXPECT_EQ(writer.Dropped(), 2u);
+}
+
+// The end of the program waits a bounded time for a stalled log: what is still
+// queued then is dropped and counted, and only the write under way is waited for.
+TEST(LogWriter, StoppingDropsAndCountsWhatAStalledSinkLeftQueued) {
+    auto held = std::make_shared<HeldSink::State>();
+    LogWriter writer([](const std::string&) {});
+    writer.Open(std::make_unique<HeldSink>(held));
+    for (const char* line : {"first", "second", "third"}) ASSERT_TRUE(writer.Post(line));
+    {
+        std::unique_lock lock(held->lock);
+        ASSERT_TRUE(held->changed.wait_for(lock, 5s, [&] { return held->writing == 1; }));
+    }
+    std::thread stopping([&] { writer.Stop(10ms); });
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (writer.Dropped() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_EQ(writer.Dropped(), 2u) << "the two lines behind the stalled one";
+    {
+        std::lock_guard lock(held->lock);
+        held->released = true;
+    }
+    held->changed.notify_all();
+    stopping.join();
+
+    EXPECT_FALSE(writer.Post("after the end"));
+    EXPECT_EQ(writer.Dropped(), 3u);
+    std::lock_guard lock(held->lock);
+    EXPECT_THAT(held->lines, ElementsAre("first"));
 }
 
 }  // namespace
