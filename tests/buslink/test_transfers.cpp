@@ -96,12 +96,14 @@ protected:
     RecordingUserPort user;
     ReceiveDispatch dispatch{user};
     FakeDriver driver{"libcorvane.so"};
+    // Before the link: its writer thread may still be answering a frame while the
+    // test ends, until the link goes.
+    std::mutex deviceLock;
+    std::function<std::vector<CanFrame>(const CanFrame&)> respond;
     ManualClock clock;
     BusLink link{user, dispatch, FAKE_DRIVER_DIR, clock};
     TransferBuffer buffer;
     TransferPath path{link, dispatch, buffer, clock};
-    std::mutex deviceLock;
-    std::function<std::vector<CanFrame>(const CanFrame&)> respond;
 };
 
 TEST_F(TransferTest, DownloadCollectsChunksUntilTheEmptyFrame) {
