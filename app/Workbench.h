@@ -148,6 +148,17 @@ public:
     void StartLog(std::unique_ptr<LogSink> sink);
     void StopLog();
     bool Logging() const;
+    // The first log line that could not be written since StartLog, with the reason;
+    // still there after StopLog.
+    // Waits up to LogWriter::kFinalFlush for the lines posted so far to be written:
+    // for whoever ends logging, not for the GUI thread.
+    std::optional<std::string> LogWriteFailure();
+    // For a tool that prints every value rather than the rows: while kept, each value
+    // that arrives for a row waits to be taken, up to WatchArrivals::kCapacity.
+    void KeepWatchArrivals(bool keep);
+    std::vector<WatchArrival> TakeWatchArrivals();
+    // Values that arrived while that many were waiting, since the run began.
+    std::uint64_t WatchArrivalsDropped() const;
     // Records per minute, 0 for no limit.
     void SetMaxLogRate(int recordsPerMinute);
     // While live edit is on, values arriving for the current item become the edit

@@ -92,8 +92,10 @@ void Workbench::MoveToTop(int row) {
 void Workbench::ShowWatch(bool checked) {
     watchShown_ = checked;
     if (!checked) {
-        StopLog();
+        // The rows go before the log closes, so every value that reached a row
+        // while logging reached the log as well.
         ClearWatch();
+        StopLog();
     }
     RedrawWatchRows();
 }
@@ -158,6 +160,25 @@ void Workbench::StopLog() {
 
 bool Workbench::Logging() const {
     return watch_.Locked([](const WatchList::Guarded& g) { return g.log.Active(); });
+}
+
+std::optional<std::string> Workbench::LogWriteFailure() {
+    if (!logWriter_.WaitUntilWritten(LogWriter::kFinalFlush)) {
+        return std::string("Cannot write the watch log: its last lines were not written within 2 s");
+    }
+    return logWriter_.WriteFailure();
+}
+
+void Workbench::KeepWatchArrivals(bool keep) {
+    watch_.Locked([&](WatchList::Guarded& g) { g.arrivals.Want(keep); });
+}
+
+std::vector<WatchArrival> Workbench::TakeWatchArrivals() {
+    return watch_.Locked([](WatchList::Guarded& g) { return g.arrivals.TakeAll(); });
+}
+
+std::uint64_t Workbench::WatchArrivalsDropped() const {
+    return watch_.Locked([](const WatchList::Guarded& g) { return g.arrivals.Dropped(); });
 }
 
 void Workbench::SetMaxLogRate(int recordsPerMinute) {

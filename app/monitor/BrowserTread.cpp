@@ -114,6 +114,7 @@ void BrowserTread::MatchFrame(const CanFrame& frame) {
             WatchList::Guarded::Watch(item).lastTime = Days(*now);
             g.log.Step(g.rows, i, timeText, g.rows[i].valueText, *now);
             g.rows[i].timeText = timeText;
+            g.arrivals.Add(i, timeText, g.rows[i].valueText);
         }
     });
 }

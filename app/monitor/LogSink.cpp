@@ -1,52 +1,38 @@
 #include "app/monitor/LogSink.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <utility>
 
-#include <cerrno>
-#include <cstring>
+#include "app/OutputFile.h"
 
 namespace tessaline {
 
 namespace {
 
+std::optional<std::string> Reason(std::optional<FileError> error) {
+    if (!error) return std::nullopt;
+    return std::move(error->text);
+}
+
 class LogFile final : public LogSink {
 public:
-    LogFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-    ~LogFile() override { ::close(fd_); }
-    LogFile(const LogFile&) = delete;
-    LogFile& operator=(const LogFile&) = delete;
-
-    std::optional<std::string> Write(std::string_view line) override {
-        std::size_t written = 0;
-        while (written < line.size()) {
-            const ssize_t n = ::write(fd_, line.data() + written, line.size() - written);
-            if (n > 0) {
-                written += static_cast<std::size_t>(n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            // A full disk, a removed stick: the line is lost.
-            const std::string reason = n < 0 ? std::strerror(errno) : "nothing written";
-            return "Cannot write to the log file " + path_ + ": " + reason;
-        }
-        return std::nullopt;
-    }
+    std::optional<std::string> Open(const std::string& path) { return Reason(file_.Open(path)); }
+    // A full disk, a removed stick: the line is lost.
+    std::optional<std::string> Write(std::string_view line) override { return Reason(file_.Write(line)); }
+    std::optional<std::string> Close() override { return Reason(file_.Close()); }
 
 private:
-    const int fd_;
-    const std::string path_;
+    OutputFile file_;
 };
 
 }  // namespace
 
 std::unique_ptr<LogSink> CreateLogFile(const std::string& path, std::string& failure) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        failure = "Cannot create " + path + ": " + std::strerror(errno);
+    auto file = std::make_unique<LogFile>();
+    if (auto reason = file->Open(path)) {
+        failure = std::move(*reason);
         return nullptr;
     }
-    return std::make_unique<LogFile>(fd, path);
+    return file;
 }
 
 }  // namespace tessaline

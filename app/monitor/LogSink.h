@@ -14,10 +14,13 @@ public:
     virtual ~LogSink() = default;
     // Writes line whole; the reason when it could not.
     virtual std::optional<std::string> Write(std::string_view line) = 0;
+    // Ends the log; the reason when the system reports a late write failure.
+    virtual std::optional<std::string> Close() { return std::nullopt; }
 };
 
-// Creates path anew (an existing file is emptied) as a sink; nullptr, with the
-// reason in failure, when it cannot.
+// Opens path as OutputFile does (a regular file is created anew, a device or FIFO
+// written through, "-" is standard output) as a sink; nullptr, with the reason in
+// failure, when it cannot.
 std::unique_ptr<LogSink> CreateLogFile(const std::string& path, std::string& failure);
 
 }  // namespace tessaline

@@ -59,6 +59,11 @@ std::uint64_t LogWriter::Dropped() const {
     return dropped_;
 }
 
+std::optional<std::string> LogWriter::WriteFailure() const {
+    ucan::MutexLock lock(lock_);
+    return failure_;
+}
+
 bool LogWriter::WaitUntilWritten(std::chrono::milliseconds timeout) {
     ucan::MutexLock lock(lock_);
     return changed_.WaitFor(lock_, timeout, [&]() REQUIRES(lock_) { return entries_.empty() && !busy_; });
@@ -90,16 +95,24 @@ void LogWriter::Run() {
 void LogWriter::Handle(Entry& entry) {
     if (auto* sink = std::get_if<std::unique_ptr<LogSink>>(&entry)) {
         sink_ = std::move(*sink);
-        failureReported_ = false;
+        ucan::MutexLock lock(lock_);
+        failure_.reset();
     } else if (const auto* line = std::get_if<std::string>(&entry)) {
-        if (!sink_) return;
-        if (auto failure = sink_->Write(*line); failure && !failureReported_) {
-            failureReported_ = true;
-            report_(*failure);
-        }
-    } else {
+        if (sink_) Failed(sink_->Write(*line));
+    } else if (sink_) {
+        Failed(sink_->Close());
         sink_.reset();
     }
+}
+
+void LogWriter::Failed(std::optional<std::string> failure) {
+    if (!failure) return;
+    {
+        ucan::MutexLock lock(lock_);
+        if (failure_) return;
+        failure_ = failure;
+    }
+    report_(*failure);
 }
 
 }  // namespace tessaline

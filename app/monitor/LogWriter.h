@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -29,7 +30,7 @@ public:
     static constexpr std::chrono::milliseconds kFinalFlush{2000};
 
     // report is called on the writer's thread with the first write failure of each
-    // log; logging goes on.
+    // log, its closing included; logging goes on.
     explicit LogWriter(std::function<void(const std::string& failure)> report);
     ~LogWriter() { Stop(kFinalFlush); }
     LogWriter(const LogWriter&) = delete;
@@ -51,13 +52,18 @@ public:
     std::uint64_t Dropped() const EXCLUDES(lock_);
     // Waits up to timeout until everything queued is written; true when it is.
     bool WaitUntilWritten(std::chrono::milliseconds timeout) EXCLUDES(lock_);
+    // The first failure of the newest log that the thread has opened, kept after the
+    // log is closed; wait until written to include the lines posted so far.
+    std::optional<std::string> WriteFailure() const EXCLUDES(lock_);
 
 private:
     struct Closing {};
     using Entry = std::variant<std::unique_ptr<LogSink>, std::string, Closing>;
 
     void Run() EXCLUDES(lock_);
-    void Handle(Entry& entry);
+    void Handle(Entry& entry) EXCLUDES(lock_);
+    // Keeps and reports failure when it is the log's first.
+    void Failed(std::optional<std::string> failure) EXCLUDES(lock_);
 
     const std::function<void(const std::string&)> report_;
     mutable ucan::Mutex lock_;
@@ -67,9 +73,9 @@ private:
     bool busy_ GUARDED_BY(lock_) = false;      // the thread is handling an entry
     bool stop_ GUARDED_BY(lock_) = false;
     std::uint64_t dropped_ GUARDED_BY(lock_) = 0;
+    std::optional<std::string> failure_ GUARDED_BY(lock_);
     // The writer thread's alone.
     std::unique_ptr<LogSink> sink_;
-    bool failureReported_ = false;
     std::thread thread_;
 };
 

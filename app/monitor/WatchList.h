@@ -16,6 +16,7 @@
 #include "annotated_mutex.h"
 #include "app/MenuItemType.h"
 #include "app/buslink/FrameInterest.h"
+#include "app/monitor/WatchArrivals.h"
 #include "app/monitor/WatchLog.h"
 #include "app/monitor/WatchRow.h"
 
@@ -37,6 +38,7 @@ public:
         std::vector<double> samples;
         std::uint64_t samplesDropped = 0;  // samples of row 1 that found the buffer full
         WatchLog log;
+        WatchArrivals arrivals;
 
         // The watch fields of a record in the list.
         static WatchFields& Watch(MenuItemType& item) { return item.watch_; }

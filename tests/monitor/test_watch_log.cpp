@@ -110,9 +110,14 @@ TEST_F(WatchLogTest, AFailingWriteIsReportedOnceAndLoggingGoesOn) {
     EXPECT_THAT(failures[0], ::testing::HasSubstr("/dev/full"));
     EXPECT_THAT(failures[0], ::testing::HasSubstr("No space left on device"));
     EXPECT_TRUE(log.Active());
+    log.Stop();
+    ASSERT_TRUE(writer.WaitUntilWritten(5s));
+    EXPECT_EQ(writer.WriteFailure(), failures[0]) << "whoever ends logging can still tell";
 
     // A new file starts a new report.
     ASSERT_EQ(Start("/dev/full"), std::nullopt);
+    ASSERT_TRUE(writer.WaitUntilWritten(5s));
+    EXPECT_EQ(writer.WriteFailure(), std::nullopt);
     Value(0, "t", "v", 10ms);
     ASSERT_TRUE(writer.WaitUntilWritten(5s));
     EXPECT_EQ(failures.size(), 2u);

@@ -102,13 +102,20 @@ exec 3<"$scratch/bench.out"
 read -r -t 20 port <&3 || true
 [ -n "$port" ] || { cat "$scratch/bench.err" >&2; echo "the unpacked virtual-bench did not start" >&2; exit 1; }
 
+# An installed copy reads its settings from the user's configuration folder, even
+# for root, who may write to the private folder: the connection and the port come
+# from there. tessaline-cli only reads them and writes nothing anywhere.
+mkdir -p "$scratch/config/tessaline"
+printf '[Options]\nConnection=2\n' >"$scratch/config/tessaline/tessaline.ini"
+printf '[init]\nport=%s\n' "$port" >"$scratch/config/tessaline/CORVANE.INI"
 status=0
 out=$(cd "$scratch" && LD_DEBUG=libs timeout 60 "${run_env[@]}" "$root/usr/bin/tessaline-cli" \
-  --connection 2 --port "$port" scan 2>"$scratch/cli.err") || status=$?
+  scan 2>"$scratch/cli.err") || status=$?
 [ "$status" -eq 0 ] || { grep -v '^ *[0-9]*:' "$scratch/cli.err" >&2 || true; fail "tessaline-cli scan ended with $status"; }
 [ "$out" = $'5 PUMP\n12 HEATER\n20 VALVE\n33 LOADTEST' ] || fail "scan found: $out"
 grep -q "calling init: $private/libcorvane.so" "$scratch/cli.err" ||
   fail "tessaline-cli did not load the unpacked libcorvane.so"
+[ "$(ls "$scratch/config/tessaline")" = $'CORVANE.INI\ntessaline.ini' ] || fail "tessaline-cli wrote settings"
 
 # Debian's Python with the unpacked package finds the interface and reaches the bench
 # through the unpacked serial driver.
@@ -120,10 +127,6 @@ with can.Bus(interface="tessaline", channel="2:" + sys.argv[1], library_dir=sys.
     print(answer and int.from_bytes(answer.data, "little"))
 ' "$port" "$private" 2>&1) || true
 [ "$reply" = 123456 ] || fail "python3-tessaline did not read the running hours of PUMP: $reply"
-
-# An installed copy keeps its settings in the user's configuration folder, even
-# for root, who may write to the private folder.
-[ -d "$scratch/config/tessaline" ] || fail "no settings folder under XDG_CONFIG_HOME"
 [ ! -e "$private/tessaline.ini" ] && [ ! -e "$private/CORVANE.INI" ] || fail "settings written to the private folder"
 
 if [ "$failures" -ne 0 ]; then echo "$failures failure(s)" >&2; exit 1; fi
