@@ -120,7 +120,7 @@ TEST_F(ReceiveDispatchTest, OneItemModeIgnoresTheWatchList) {
 TEST_F(ReceiveDispatchTest, AnswersModeQueuesWhatItsListWantsAndSetsItsOwnEvent) {
     auto watched = Item(12, 0x21);
     WatchList wanted;
-    wanted.Add(watched.get());
+    wanted.Add(watched.get(), kWatchListen);
     dispatch.SetReceiveMode(ReceiveMode::Answers, nullptr, &wanted);
     Receive({DeviceFrame(MakeFrameId(3, 63, 12, 0x21, 0), 2), DeviceFrame(MakeFrameId(3, 63, 12, 0x22, 0), 2)});
     const auto frames = Taken(dispatch.rxQueue);
