@@ -1,5 +1,6 @@
 #include "app/Clock.h"
 
+#include <ctime>
 #include <thread>
 
 namespace tessaline {
@@ -13,6 +14,17 @@ public:
 };
 
 }  // namespace
+
+std::chrono::milliseconds Clock::LocalTimeOfDayAt(WallTime wall) {
+    using namespace std::chrono;
+    // Whole seconds downwards, also before 1970, so the milliseconds are never negative.
+    const auto whole = floor<std::chrono::seconds>(wall);
+    const std::time_t seconds = system_clock::to_time_t(whole);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return hours(local.tm_hour) + minutes(local.tm_min) + std::chrono::seconds(local.tm_sec) +
+           duration_cast<milliseconds>(wall - whole);
+}
 
 Clock& SystemClock() {
     static SteadyClock clock;

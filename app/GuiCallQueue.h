@@ -6,74 +6,93 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
+#include <utility>
+
+#include "annotated_mutex.h"
 
 namespace tessaline {
 
 class GuiCallQueue {
 public:
+    // wake, when given, is called on the caller's thread each time a call starts
+    // waiting, without the queue's lock: an owner that waits on something else (an
+    // event loop) is told to run RunWaiting.
+    explicit GuiCallQueue(std::function<void()> wake = {}) : wake_(std::move(wake)) {}
+
     // Runs call on the owner thread: at once when called there, otherwise once the
     // owner runs the waiting calls. Returns when it has run or was dropped.
-    void Run(const std::function<void()>& call) {
+    void Run(const std::function<void()>& call) EXCLUDES(lock_) {
         if (OnOwnerThread()) {
             call();
             return;
         }
-        std::unique_lock lock(lock_);
-        if (shutDown_) return;
-        bool done = false;
-        waiting_.push_back({&call, &done});
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return done || shutDown_; });
+        State state = State::Queued;
+        {
+            ucan::MutexLock lock(lock_);
+            if (shutDown_) return;
+            waiting_.push_back({&call, &state});
+        }
+        changed_.NotifyAll();
+        if (wake_) wake_();
+        ucan::MutexLock lock(lock_);
+        // A call that has started is waited for even after a shutdown: the owner
+        // still uses it and this caller's state.
+        changed_.Wait(lock_, [&]() REQUIRES(lock_) {
+            return state == State::Done || (shutDown_ && state == State::Queued);
+        });
     }
 
     // Owner only: runs the calls waiting now, oldest first.
-    void RunWaiting() {
-        std::unique_lock lock(lock_);
+    void RunWaiting() EXCLUDES(lock_) {
+        ucan::MutexLock lock(lock_);
         while (!waiting_.empty()) {
             const Waiting next = waiting_.front();
             waiting_.pop_front();
-            lock.unlock();
+            *next.state = State::Running;
+            lock_.Unlock();
             (*next.call)();
-            lock.lock();
-            *next.done = true;
-            changed_.notify_all();
+            lock_.Lock();
+            *next.state = State::Done;
+            changed_.NotifyAll();
         }
     }
 
     // Waits up to timeout for a call to wait; true when one does.
-    bool WaitForCall(std::chrono::milliseconds timeout) {
-        std::unique_lock lock(lock_);
-        return changed_.wait_for(lock, timeout, [&] { return !waiting_.empty() || shutDown_; }) && !shutDown_;
+    bool WaitForCall(std::chrono::milliseconds timeout) EXCLUDES(lock_) {
+        ucan::MutexLock lock(lock_);
+        return changed_.WaitFor(lock_, timeout, [&]() REQUIRES(lock_) { return !waiting_.empty() || shutDown_; }) &&
+               !shutDown_;
     }
 
     // Drops the waiting calls and every later one, releasing their callers.
-    void ShutDown() {
+    void ShutDown() EXCLUDES(lock_) {
         {
-            std::lock_guard lock(lock_);
+            ucan::MutexLock lock(lock_);
             shutDown_ = true;
             waiting_.clear();
         }
-        changed_.notify_all();
+        changed_.NotifyAll();
     }
 
     bool OnOwnerThread() const { return std::this_thread::get_id() == owner_; }
 
 private:
+    enum class State { Queued, Running, Done };
+    // Both point into the waiting caller's frame; its state is guarded by lock_.
     struct Waiting {
         const std::function<void()>* call;
-        bool* done;
+        State* state;
     };
 
     const std::thread::id owner_ = std::this_thread::get_id();
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::deque<Waiting> waiting_;
-    bool shutDown_ = false;
+    const std::function<void()> wake_;
+    ucan::Mutex lock_;
+    ucan::CondVar changed_;
+    std::deque<Waiting> waiting_ GUARDED_BY(lock_);
+    bool shutDown_ GUARDED_BY(lock_) = false;
 };
 
 }  // namespace tessaline

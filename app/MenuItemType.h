@@ -5,11 +5,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "annotated_mutex.h"
 #include "app/DataType.h"
 
 namespace tessaline {
@@ -32,8 +32,10 @@ enum class DisplayKind : std::uint8_t {
 inline constexpr std::uint8_t kGroupHeaderReg = 255;
 inline constexpr std::size_t kEnumNameCount = 33;
 
-struct MenuItemType {
-    std::int32_t treeIndex = 0;  // 0 while the item is not shown
+// What a device's menu (or a CSV row) says of one register. The loader fills it
+// before the record joins the ItemList; from then on nothing changes it, so every
+// thread reads it without a lock.
+struct ItemDescription {
     std::uint8_t deviceId = 0;
     std::string deviceName;
     std::uint8_t regId = 0;
@@ -52,33 +54,54 @@ struct MenuItemType {
     std::int32_t scale = 1;
     std::string unit;
     std::array<std::string, kEnumNameCount> enumNames;
-    // Outstanding start-listening requests; changed by the GUI thread and the watch
-    // worker. A byte: it counts modulo 256.
-    std::atomic<std::uint8_t> requestCount{0};
-    std::uint8_t watchMode = 0;
-    double lastTime = 0.0;  // date-time in days
 
-    // The current value is written by the watch worker while the GUI reads it.
-    TaggedValue Value() const {
-        std::lock_guard lock(valueLock_);
+    bool IsGroupHeader() const { return menuGroup != 0 && menuPos == 0; }
+};
+
+// How a watched record gets its values, and when it last did.
+struct WatchFields {
+    std::uint8_t mode = 0;
+    double lastTime = 0.0;  // date-time in days: the last value or poll request
+};
+
+// One register of one loaded device: its description and what changes while the
+// workbench runs, each part with its own guard:
+// - the description: none, it is fixed (above);
+// - treeIndex: the GUI thread's alone;
+// - the value: valueLock_, through Value and SetValue (the watch worker writes it
+//   while the windows read it);
+// - requestCount: an atomic, counted by the GUI thread and the watch worker;
+// - the watch fields: the lock of the WatchList that holds the record, reached only
+//   through it.
+struct MenuItemType : ItemDescription {
+    MenuItemType() = default;
+    MenuItemType(const MenuItemType&) = delete;
+    MenuItemType& operator=(const MenuItemType&) = delete;
+
+    std::int32_t treeIndex = 0;  // 0 while the item is not shown
+    // Outstanding start-listening requests. A byte: it counts modulo 256.
+    std::atomic<std::uint8_t> requestCount{0};
+
+    TaggedValue Value() const EXCLUDES(valueLock_) {
+        ucan::MutexLock lock(valueLock_);
         return value_;
     }
-    void SetValue(TaggedValue value) {
-        std::lock_guard lock(valueLock_);
+    void SetValue(TaggedValue value) EXCLUDES(valueLock_) {
+        ucan::MutexLock lock(valueLock_);
         value_ = std::move(value);
     }
 
     // False until a value has arrived (or was given) since the item was loaded.
-    bool ValueKnown() const {
-        std::lock_guard lock(valueLock_);
+    bool ValueKnown() const EXCLUDES(valueLock_) {
+        ucan::MutexLock lock(valueLock_);
         return !std::holds_alternative<std::monostate>(value_);
     }
 
-    bool IsGroupHeader() const { return menuGroup != 0 && menuPos == 0; }
-
 private:
-    mutable std::mutex valueLock_;
-    TaggedValue value_;
+    friend class WatchList;
+    mutable ucan::Mutex valueLock_;
+    TaggedValue value_ GUARDED_BY(valueLock_);
+    WatchFields watch_;
 };
 
 // Owns every record of every loaded device, in load order.

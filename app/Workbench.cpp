@@ -16,6 +16,7 @@ Workbench::Workbench(UserPort& user, std::string driverDirectory, Clock& clock)
     : user_(user),
       clock_(clock),
       dispatch_(user),
+      logWriter_([this](const std::string& failure) { user_.AddEvent(kEventError, kSourceUser, failure); }),
       link_(user, dispatch_, std::move(driverDirectory), clock),
       capture_({user, {link_, dispatch_, buffer_, clock}, devices_, items_, errors_, [this] { ReleaseReferences(); }}),
       dataFile_(user, {link_, dispatch_, buffer_, clock}),
@@ -25,7 +26,7 @@ Workbench::Workbench(UserPort& user, std::string driverDirectory, Clock& clock)
       worker_({user, dispatch_, link_, watch_, clock},
               {[this](std::optional<std::string> editText) { GuiUpdate(std::move(editText)); },
                [this](std::vector<DeviceErrorReport> reports) {
-                   std::lock_guard lock(errorInboxLock_);
+                   ucan::MutexLock lock(errorInboxLock_);
                    errorInbox_.insert(errorInbox_.end(), reports.begin(), reports.end());
                }}) {}
 
@@ -135,7 +136,7 @@ void Workbench::WaitForWork(std::chrono::milliseconds timeout) {
         case Phase::Hidden:
         case Phase::Choosing:
             if (dataFile_.Running()) dataFile_.WaitForEnd(timeout);
-            else std::this_thread::sleep_for(timeout);
+            else clock_.SleepFor(timeout);
             return;
     }
 }
@@ -190,9 +191,16 @@ std::optional<std::string> Workbench::ProgramName(std::uint8_t device, std::stri
     return SendProgrammerCommand(link_, user_, device, NewNameCommand(device, typedName));
 }
 
-ReceiveCounters Workbench::Counters() {
-    return {dispatch_.TotalReceived(), dispatch_.rxQueue.Dropped(), dispatch_.errorQueue.Dropped(),
-            link_.DriverQueueOverrun()};
+ReceiveCounters Workbench::Counters() const {
+    ReceiveCounters counters;
+    counters.received = dispatch_.TotalReceived();
+    counters.rxQueueDropped = dispatch_.rxQueue.Dropped();
+    counters.errorQueueDropped = dispatch_.errorQueue.Dropped();
+    counters.driverQueueOverrun = link_.DriverQueueOverrun();
+    counters.sendRefused = link_.SendRefused();
+    counters.samplesDropped = watch_.Locked([](const WatchList::Guarded& g) { return g.samplesDropped; });
+    counters.logLinesDropped = logWriter_.Dropped();
+    return counters;
 }
 
 void Workbench::ReleaseReferences() {

@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,20 +35,29 @@
 #include "app/monitor/BrowserTread.h"
 #include "app/monitor/BusLoadMeter.h"
 #include "app/monitor/ChartModel.h"
+#include "app/monitor/LogSink.h"
+#include "app/monitor/LogWriter.h"
 #include "app/monitor/WatchList.h"
 #include "app/monitor/WatchMenu.h"
 #include "app/tools/DataFileTransfer.h"
 
 namespace tessaline {
 
-// What the receive path has counted, taken at one moment.
+// What the bus link, the receive path and the monitor have counted, taken at one
+// moment: everything received, and everything that was lost on the way.
 struct ReceiveCounters {
     std::uint64_t received = 0;           // frames read from the driver
     std::uint64_t rxQueueDropped = 0;     // frames RxQueue had no room for
     std::uint64_t errorQueueDropped = 0;  // error reports ErrorQueue had no room for
     bool driverQueueOverrun = false;      // the driver said its own queue dropped frames
+    std::uint64_t sendRefused = 0;        // frames the send queue refused or left unsent
+    std::uint64_t samplesDropped = 0;     // chart samples beyond those waiting
+    std::uint64_t logLinesDropped = 0;    // watch log lines the log writer had no room for
 
-    std::uint64_t Dropped() const { return rxQueueDropped + errorQueueDropped; }
+    // Everything lost that has a count; the driver's overrun has none.
+    std::uint64_t Dropped() const {
+        return rxQueueDropped + errorQueueDropped + sendRefused + samplesDropped + logLinesDropped;
+    }
 };
 
 // One row of the watch view as the grid shows it.
@@ -149,11 +157,15 @@ public:
     const std::vector<WatchRowView>& WatchRows() const { return watchRows_; }
     // "Log to file": creates path anew; false (the reason shown) when it cannot.
     bool StartLog(const std::string& path);
+    // Logging into sink instead of a file.
+    void StartLog(std::unique_ptr<LogSink> sink);
     void StopLog();
     bool Logging() const;
     // The first log line that could not be written since StartLog, with the reason;
     // still there after StopLog.
-    std::optional<std::string> LogWriteFailure() const;
+    // Waits up to LogWriter::kFinalFlush for the lines posted so far to be written:
+    // for whoever ends logging, not for the GUI thread.
+    std::optional<std::string> LogWriteFailure();
     // For a tool that prints every value rather than the rows: while kept, each value
     // that arrives for a row waits to be taken, up to WatchArrivals::kCapacity.
     void KeepWatchArrivals(bool keep);
@@ -211,8 +223,8 @@ public:
     const ErrorItemList& Errors() const { return errors_; }
     // Raised whenever the ItemList is replaced.
     std::uint64_t ItemsVersion() const { return capture_.ItemsVersion(); }
-    // Asks the driver about its own queue too, so it is the GUI thread's.
-    ReceiveCounters Counters();
+    // Reads counts only: the driver's overrun as the watch worker last asked it.
+    ReceiveCounters Counters() const;
     UserPort& User() const { return user_; }
 
 private:
@@ -234,6 +246,8 @@ private:
     DeviceTable devices_;
     ItemList items_;
     ErrorItemList errors_;
+    // Before the watch list, whose log posts to it until the list goes.
+    LogWriter logWriter_;
     WatchList watch_;
     MenuItemType* currentItem_ = nullptr;
     // After the records it may look at, before what uses it: its destructor closes
@@ -260,8 +274,8 @@ private:
     // Device error reports the worker handed over, for Tick: a window's timer and a
     // tool's loop both run it on the thread that owns the device and error tables,
     // whatever their user port does with RunOnGuiThread.
-    std::mutex errorInboxLock_;
-    std::vector<DeviceErrorReport> errorInbox_;
+    ucan::Mutex errorInboxLock_;
+    std::vector<DeviceErrorReport> errorInbox_ GUARDED_BY(errorInboxLock_);
     std::array<std::uint32_t, 64> errorReportCount_{};
     // Last: stopped before anything it works on goes.
     BrowserTread worker_;

@@ -49,13 +49,8 @@ bool Workbench::AddWatchItem(std::uint8_t mode, MenuItemType& record) {
         user_.ShowError(kMenuItemText);
         return false;
     }
-    const bool first = watch_.Locked([&](WatchList::Guarded& g) {
-        // Under the lock: the worker reads both while it matches and polls.
-        item->watchMode = mode;
-        item->lastTime = 0;
-        g.rows.emplace_back(item).listening = mode == kWatchInsert;
-        return g.rows.size() == 1;
-    });
+    if (!watch_.Add(item, mode)) return false;
+    const bool first = watch_.Size() == 1;
     if (first && mode == kWatchInsert) ChartSetup();
     if (mode == kWatchInsert) StartListening(*item);
     watchStart_ = clock_.Now();
@@ -142,15 +137,21 @@ void Workbench::NotifyMonitorListeners() {
 }
 
 bool Workbench::StartLog(const std::string& path) {
-    const auto failure = watch_.Locked([&](WatchList::Guarded& g) {
-        auto error = g.log.Start(path);
-        if (!error) {
-            for (WatchRow& row : g.rows) row.logField = kNoLogValue;
-        }
-        return error;
+    std::string failure;
+    auto file = CreateLogFile(path, failure);
+    if (!file) {
+        user_.ShowError(failure);
+        return false;
+    }
+    StartLog(std::move(file));
+    return true;
+}
+
+void Workbench::StartLog(std::unique_ptr<LogSink> sink) {
+    watch_.Locked([&](WatchList::Guarded& g) {
+        g.log.Start(logWriter_, std::move(sink));
+        for (WatchRow& row : g.rows) row.logField = kNoLogValue;
     });
-    if (failure) user_.ShowError(*failure);
-    return !failure;
 }
 
 void Workbench::StopLog() {
@@ -161,8 +162,11 @@ bool Workbench::Logging() const {
     return watch_.Locked([](const WatchList::Guarded& g) { return g.log.Active(); });
 }
 
-std::optional<std::string> Workbench::LogWriteFailure() const {
-    return watch_.Locked([](const WatchList::Guarded& g) { return g.log.WriteFailure(); });
+std::optional<std::string> Workbench::LogWriteFailure() {
+    if (!logWriter_.WaitUntilWritten(LogWriter::kFinalFlush)) {
+        return std::string("Cannot write the watch log: its last lines were not written within 2 s");
+    }
+    return logWriter_.WriteFailure();
 }
 
 void Workbench::KeepWatchArrivals(bool keep) {
@@ -224,7 +228,7 @@ void Workbench::GuiUpdate(std::optional<std::string> editText) {
 void Workbench::ReportDeviceErrors() {
     std::vector<DeviceErrorReport> reports;
     {
-        std::lock_guard lock(errorInboxLock_);
+        ucan::MutexLock lock(errorInboxLock_);
         reports.swap(errorInbox_);
     }
     for (const DeviceErrorReport& report : reports) {

@@ -219,8 +219,7 @@ bool FloodRun(double seconds, int framesPerSecond, const char* name) {
         item->type = DataType::U16;
         item->printFormat = "%.1f";
         ParsePrintFormat(*item);
-        item->watchMode = kWatchListen;
-        watch.Add(item.get());
+        watch.Add(item.get(), kWatchListen);
         items.push_back(std::move(item));
     }
     dispatch.SetReceiveMode(ReceiveMode::Browsing, nullptr, &watch);
@@ -286,7 +285,7 @@ bool FloodRun(double seconds, int framesPerSecond, const char* name) {
     run.received = dispatch.TotalReceived();
     run.rxDropped = dispatch.rxQueue.Dropped();
     run.errorDropped = dispatch.errorQueue.Dropped();
-    run.driverOverrun = link.DriverQueueOverrun();
+    run.driverOverrun = link.CheckDriverQueue();
     dispatch.DetachFilter();
     link.DisconnectBus();
     run.handled = handled;

@@ -2,40 +2,40 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <utility>
+
+#include "annotated_mutex.h"
 
 namespace tessaline {
 
 class AutoResetEvent {
 public:
-    void Set() {
+    void Set() EXCLUDES(lock_) {
         {
-            std::lock_guard lock(lock_);
+            ucan::MutexLock lock(lock_);
             set_ = true;
         }
-        changed_.notify_one();
+        changed_.NotifyOne();
     }
 
     // Takes the event if it is set; never waits.
-    bool TryTake() {
-        std::lock_guard lock(lock_);
+    bool TryTake() EXCLUDES(lock_) {
+        ucan::MutexLock lock(lock_);
         return std::exchange(set_, false);
     }
 
     // Waits up to timeout for the event; true when it was taken.
-    bool Wait(std::chrono::milliseconds timeout) {
-        std::unique_lock lock(lock_);
-        if (!changed_.wait_for(lock, timeout, [this] { return set_; })) return false;
+    bool Wait(std::chrono::milliseconds timeout) EXCLUDES(lock_) {
+        ucan::MutexLock lock(lock_);
+        if (!changed_.WaitFor(lock_, timeout, [this]() REQUIRES(lock_) { return set_; })) return false;
         set_ = false;
         return true;
     }
 
 private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    bool set_ = false;
+    ucan::Mutex lock_;
+    ucan::CondVar changed_;
+    bool set_ GUARDED_BY(lock_) = false;
 };
 
 }  // namespace tessaline

@@ -55,7 +55,7 @@ bool BusLink::ConnectBus() {
     std::optional<DriverEntryPoints> driver = LoadDriver(driverDirectory_, ConnectionType());
     UcanResult code = driver ? UCAN_OK : UCAN_ERR_LOAD_LIBRARY;
     {
-        std::lock_guard lock(bindingLock_);
+        ucan::MutexLock lock(bindingLock_);
         driver_ = driver;
         handle_ = 0;
         rxFrame_ = CanFrame{};
@@ -68,12 +68,13 @@ bool BusLink::ConnectBus() {
         UcanHandle handle = 0;
         code = driver->initHardware(&handle, static_cast<std::uint8_t>(UCAN_ANY_MODULE), &DriverCallbacks::OnEvent);
         {
-            std::lock_guard lock(bindingLock_);
+            ucan::MutexLock lock(bindingLock_);
             handle_ = handle;
         }
         if (code == UCAN_OK) code = driver->initCan(handle, kBusTiming0, kBusTiming1, kAcceptAllMask, kAcceptAllCode);
     }
     if (code == UCAN_OK) {
+        sender_.Start([this, binding = *CurrentBinding()](CanFrame& frame) { WriteFrame(binding, frame); });
         connected_.store(true, std::memory_order_release);
         return true;
     }
@@ -92,7 +93,9 @@ bool BusLink::ConnectBus() {
 
 void BusLink::DisconnectBus() {
     if (!BusConnected()) return;
-    // Lets the last frames of the disconnect command leave the adapter.
+    // The frames of the disconnect command go to the driver first, then the pause
+    // lets them leave the adapter.
+    sender_.Stop(kSendFlushLimit);
     clock_.SleepFor(kDisconnectPause);
     if (const auto binding = CurrentBinding()) {
         binding->entry.resetCan(binding->handle);
@@ -108,7 +111,7 @@ void BusLink::ReleaseDriver() {
         binding->entry.deinitHwConnectControl();
     }
     {
-        std::lock_guard lock(bindingLock_);
+        ucan::MutexLock lock(bindingLock_);
         handle_.reset();
         rxFrame_.reset();
     }
@@ -117,7 +120,7 @@ void BusLink::ReleaseDriver() {
 }
 
 std::optional<BusLink::Binding> BusLink::CurrentBinding() const {
-    std::lock_guard lock(bindingLock_);
+    ucan::MutexLock lock(bindingLock_);
     if (!driver_ || !handle_) return std::nullopt;
     return Binding{*driver_, *handle_};
 }
@@ -130,16 +133,27 @@ UcanResult BusLink::SendFrame(std::uint8_t pri, std::uint8_t ds, std::uint8_t sr
         ReportCode(UCAN_ERR_PARAMETER);
         return UCAN_ERR_PARAMETER;
     }
-    const auto binding = BusConnected() ? CurrentBinding() : std::nullopt;
-    if (!binding) return UCAN_ERR_NOT_INITIALIZED;
+    if (!BusConnected()) return UCAN_ERR_NOT_INITIALIZED;
 
     CanFrame frame = BusFrame(ds, sr, reg, flags, nullptr, dlc, pri);
     // The record carries all eight bytes, whatever the count.
     std::copy_n(data, 8, frame.Data);
+    switch (sender_.Push(frame)) {
+        case FrameSender::Queued::Yes:
+            return UCAN_OK;
+        case FrameSender::Queued::Full:
+            return UCAN_ERR_TX_QUEUE_FULL;
+        case FrameSender::Queued::Stopped:
+            break;
+    }
+    return UCAN_ERR_NOT_INITIALIZED;
+}
+
+void BusLink::WriteFrame(const Binding& binding, CanFrame& frame) {
+    // Echoed as it goes to the driver, so the frame monitor shows it before any answer.
     user_.EchoFrame(frame, FrameDirection::Sent);
-    const UcanResult result = binding->entry.writeCanMsg(binding->handle, &frame);
+    const UcanResult result = binding.entry.writeCanMsg(binding.handle, &frame);
     if (result != UCAN_OK) ReportCode(result);
-    return result;
 }
 
 UcanResult BusLink::SendFrame(std::uint8_t pri, std::uint8_t ds, std::uint8_t sr, std::uint8_t reg,
@@ -160,7 +174,7 @@ std::optional<std::uint16_t> BusLink::ReadCanStatus() {
     return word;
 }
 
-bool BusLink::DriverQueueOverrun() {
+bool BusLink::CheckDriverQueue() {
     const bool known = driverOverrun_.load();
     const auto word = ReadCanStatus();
     if (!known && word && (*word & kReceiveQueueOverrunBit) != 0) {
@@ -193,9 +207,7 @@ void BusLink::OnCanEvent(UcanHandle, std::uint8_t event) {
             user_.SetStatusText("Connected to CAN");
             break;
         case UCAN_EVENT_RECEIVE:
-            // Runs on the driver's receive thread, which exists only while the
-            // binding is fixed, so the unlocked reads below cannot race a writer.
-            if (driver_ && handle_ && rxFrame_) dispatch_.DrainReceived(driver_->readCanMsg, *handle_, *rxFrame_);
+            DrainOnReceiveThread();
             break;
         case UCAN_EVENT_STATUS:
             dispatch_.canStatus.Set();
@@ -209,6 +221,13 @@ void BusLink::OnCanEvent(UcanHandle, std::uint8_t event) {
         default:
             break;
     }
+}
+
+// The driver's receive thread exists only while the binding is fixed, between
+// UcanInitCan and UcanDeinitCan, so reading it without the lock cannot race a
+// writer; and the drain must not wait on a lock that the GUI thread holds.
+void BusLink::DrainOnReceiveThread() NO_THREAD_SAFETY_ANALYSIS {
+    if (driver_ && handle_ && rxFrame_) dispatch_.DrainReceived(driver_->readCanMsg, *handle_, *rxFrame_);
 }
 
 void BusLink::OnConnectControl(std::uint8_t event, std::uint32_t) {

@@ -6,13 +6,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "annotated_mutex.h"
 #include "app/Clock.h"
 #include "app/UserPort.h"
 #include "app/buslink/DriverLibrary.h"
+#include "app/buslink/FrameSender.h"
 #include "app/buslink/ReceiveDispatch.h"
 #include "ucan.h"
 
@@ -31,39 +32,56 @@ public:
 
     // Opens the adapter at 1 Mbit/s; shows the driver's text and returns false on failure.
     bool ConnectBus();
-    // Closes an open connection; nothing when none is open. Never from a driver callback.
+    // Closes an open connection once the frames queued so far have gone out (for at
+    // most kSendFlushLimit); nothing when none is open. Never from a driver callback.
     void DisconnectBus();
     bool BusConnected() const { return connected_.load(std::memory_order_acquire); }
 
-    // Builds, echoes and writes one frame. Refuses (code 7, nothing sent) a priority
-    // above 3 or a node address above 63; returns 13 without sending while not
-    // connected. A non-zero result has been shown to the user already.
+    // Builds one frame and queues it for the writer thread, which echoes it and
+    // writes it, showing the driver's text when the write fails; never waits for the
+    // port. Refuses (code 7, shown, nothing sent) a priority above 3 or a node
+    // address above 63; returns 13 without sending while not connected, and 11 for
+    // a frame the full queue refuses: counted in SendRefused, not shown, since a
+    // stalled port refuses them by the hundred.
     UcanResult SendFrame(std::uint8_t pri, std::uint8_t ds, std::uint8_t sr, std::uint8_t reg, std::uint8_t flags,
                          std::uint8_t dlc, const std::uint8_t (&data)[8]);
     // Same, for frames without data.
     UcanResult SendFrame(std::uint8_t pri, std::uint8_t ds, std::uint8_t sr, std::uint8_t reg, std::uint8_t flags);
 
+    // Waits up to timeout until every frame queued so far has been handed to the driver.
+    bool WaitUntilSent(std::chrono::milliseconds timeout) { return sender_.WaitUntilSent(timeout); }
+    // Frames the full queue refused or a disconnect left unsent.
+    std::uint64_t SendRefused() const { return sender_.Refused(); }
+
     // Reads the CAN status word and shows a text for each bit 0..9 that is set.
     void ShowBusStatus();
-    // Whether the driver has reported its receive queue overrun since the link was
-    // made; asks the driver first, and adds the overrun's event row when it is new.
-    bool DriverQueueOverrun();
+    // Asks the driver whether its receive queue overran, adds the overrun's event row
+    // when it is new, and returns DriverQueueOverrun. It calls the driver: not for
+    // the GUI thread (the watch worker asks).
+    bool CheckDriverQueue();
+    // Whether the driver has reported its receive queue overrun since the link was made.
+    bool DriverQueueOverrun() const { return driverOverrun_.load(); }
 
     // The pause before UcanResetCan on disconnect.
     static constexpr std::chrono::milliseconds kDisconnectPause{50};
+    // How long a disconnect lets the queued frames go out before it drops the rest.
+    static constexpr std::chrono::milliseconds kSendFlushLimit{2000};
 
 private:
     friend struct DriverCallbacks;
     void OnCanEvent(UcanHandle handle, std::uint8_t event);
     void OnConnectControl(std::uint8_t event, std::uint32_t param);
+    void DrainOnReceiveThread();
 
-    // What a sender needs of the bound driver, copied out under the lock so that no
+    // What a caller needs of the bound driver, copied out under the lock so that no
     // driver call is made while holding it.
     struct Binding {
         DriverEntryPoints entry;
         UcanHandle handle;
     };
-    std::optional<Binding> CurrentBinding() const;
+    std::optional<Binding> CurrentBinding() const EXCLUDES(bindingLock_);
+    // The writer thread's work for one frame.
+    void WriteFrame(const Binding& binding, CanFrame& frame);
     void ReleaseDriver();
     void ReportCode(UcanResult code);
     // The driver's status word, noting an overrun it reports; nullopt unconnected.
@@ -78,13 +96,15 @@ private:
     std::atomic<bool> driverOverrun_{false};
 
     // Guards the binding below: written on the GUI thread by connect and disconnect,
-    // read by senders on any thread. The drain reads it without the lock: it runs
-    // only between UcanInitCan and UcanDeinitCan, when nobody writes it.
-    mutable std::mutex bindingLock_;
-    std::optional<DriverEntryPoints> driver_;
+    // read by the status queries on the watch worker. The drain reads it without the
+    // lock: it runs only between UcanInitCan and UcanDeinitCan, when nobody writes it.
+    mutable ucan::Mutex bindingLock_;
+    std::optional<DriverEntryPoints> driver_ GUARDED_BY(bindingLock_);
     // The handle byte and the drain's frame exist from connect to ReleaseDriver.
-    std::optional<UcanHandle> handle_;
-    std::optional<CanFrame> rxFrame_;
+    std::optional<UcanHandle> handle_ GUARDED_BY(bindingLock_);
+    std::optional<CanFrame> rxFrame_ GUARDED_BY(bindingLock_);
+    // Runs from a successful connect to the disconnect, with the binding it was given.
+    FrameSender sender_;
 };
 
 }  // namespace tessaline

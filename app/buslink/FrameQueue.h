@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <mutex>
 
+#include "annotated_mutex.h"
 #include "ucan.h"
 
 namespace tessaline {
@@ -18,8 +18,8 @@ public:
     // counted so that a stalled consumer cannot exhaust memory.
     static constexpr std::size_t kCapacity = 65536;
 
-    void Push(const CanFrame& frame) {
-        std::lock_guard lock(lock_);
+    void Push(const CanFrame& frame) EXCLUDES(lock_) {
+        ucan::MutexLock lock(lock_);
         if (frames_.size() >= kCapacity) {
             dropped_.fetch_add(1, std::memory_order_relaxed);
             return;
@@ -28,35 +28,40 @@ public:
     }
 
     // One pass: moves every queued frame out under the lock, then hands each to
-    // take(const CanFrame&), oldest first, with the lock released. take may send
-    // frames, which can wait on the port; the driver's receive thread must never
-    // wait for that to push. Returns the count taken.
+    // take(const CanFrame&), oldest first, with the lock released: the driver's
+    // receive thread never waits for the consumer's work to push. Returns the count
+    // taken.
     template <typename Take>
-    std::size_t TakeAll(Take&& take) {
-        std::deque<CanFrame> batch;
-        {
-            std::lock_guard lock(lock_);
-            batch.swap(frames_);
-        }
+    std::size_t TakeAll(Take&& take) EXCLUDES(lock_) {
+        const std::deque<CanFrame> batch = TakeBatch();
         for (const CanFrame& frame : batch) take(frame);
         return batch.size();
     }
 
-    void Clear() {
-        std::lock_guard lock(lock_);
+    // The same pass for a caller that walks the frames itself: every queued frame,
+    // oldest first, moved out under the lock.
+    std::deque<CanFrame> TakeBatch() EXCLUDES(lock_) {
+        std::deque<CanFrame> batch;
+        ucan::MutexLock lock(lock_);
+        batch.swap(frames_);
+        return batch;
+    }
+
+    void Clear() EXCLUDES(lock_) {
+        ucan::MutexLock lock(lock_);
         frames_.clear();
     }
 
-    std::size_t Size() const {
-        std::lock_guard lock(lock_);
+    std::size_t Size() const EXCLUDES(lock_) {
+        ucan::MutexLock lock(lock_);
         return frames_.size();
     }
 
     std::uint64_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
 
 private:
-    mutable std::mutex lock_;
-    std::deque<CanFrame> frames_;
+    mutable ucan::Mutex lock_;
+    std::deque<CanFrame> frames_ GUARDED_BY(lock_);
     std::atomic<std::uint64_t> dropped_{0};
 };
 

@@ -6,7 +6,7 @@ namespace tessaline {
 
 void ReceiveDispatch::SetReceiveMode(ReceiveMode mode, const MenuItemType* item, const FrameInterest* list,
                                      int reg) {
-    std::lock_guard lock(selectorLock_);
+    ucan::MutexLock lock(selectorLock_);
     switch (mode) {
         case ReceiveMode::OneRegister:
             targetReg_.store(reg, std::memory_order_release);
@@ -27,13 +27,13 @@ void ReceiveDispatch::SetReceiveMode(ReceiveMode mode, const MenuItemType* item,
 }
 
 void ReceiveDispatch::DetachFilter() {
-    std::lock_guard lock(selectorLock_);
+    ucan::MutexLock lock(selectorLock_);
     filterItem_.store(nullptr, std::memory_order_release);
     filterList_.store(nullptr, std::memory_order_release);
 }
 
 bool ReceiveDispatch::ReceiveFilter(const CanFrame& frame) const {
-    std::lock_guard lock(selectorLock_);
+    ucan::MutexLock lock(selectorLock_);
     if (const MenuItemType* item = FilterItem(); item != nullptr && FrameConcernsItem(frame, *item)) return true;
     const FrameInterest* list = FilterList();
     return list != nullptr && list->Wants(frame);

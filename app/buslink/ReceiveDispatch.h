@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
+#include "annotated_mutex.h"
 #include "app/MenuItemType.h"
 #include "app/UserPort.h"
 #include "app/buslink/AutoResetEvent.h"
@@ -30,7 +30,7 @@ public:
     // Stores the parameters the mode uses, then the mode; the drain reads the mode
     // first, so a drain that sees the new mode also sees its parameters.
     void SetReceiveMode(ReceiveMode mode, const MenuItemType* item = nullptr, const FrameInterest* list = nullptr,
-                        int reg = 0);
+                        int reg = 0) EXCLUDES(selectorLock_);
     // Puts back a mode saved earlier without touching its parameters, so a transfer
     // started while browsing returns to the same item and list.
     void RestoreReceiveMode(ReceiveMode mode) { mode_.store(mode, std::memory_order_release); }
@@ -41,7 +41,7 @@ public:
 
     // Drops the references to menu records (FilterItem, FilterList). When it returns
     // no drain is still looking at them, so the records may be released.
-    void DetachFilter();
+    void DetachFilter() EXCLUDES(selectorLock_);
 
     void ClearRxQueue() { rxQueue.Clear(); }
 
@@ -51,7 +51,7 @@ public:
 
     // The test of modes 1 and 4: a data frame to or from the device of FilterItem or
     // of a FilterList entry, with its register.
-    bool ReceiveFilter(const CanFrame& frame) const;
+    bool ReceiveFilter(const CanFrame& frame) const EXCLUDES(selectorLock_);
 
     // Frames read from the driver since the last call; read and zeroed in one step.
     std::uint64_t TakeRxCount() { return rxCount_.exchange(0, std::memory_order_relaxed); }
@@ -75,7 +75,7 @@ private:
     // Held while the references below are stored and while the drain follows them,
     // so that DetachFilter can guarantee no drain still uses a record. Taken before
     // the watch list's lock, never while holding it.
-    mutable std::mutex selectorLock_;
+    mutable ucan::Mutex selectorLock_;
     std::atomic<const MenuItemType*> filterItem_{nullptr};
     std::atomic<const FrameInterest*> filterList_{nullptr};
     std::atomic<std::uint64_t> rxCount_{0};

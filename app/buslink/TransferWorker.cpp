@@ -17,10 +17,10 @@ void TransferWorker::Start() {
         setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
         result_ = Execute();
         {
-            std::lock_guard lock(finishLock_);
+            ucan::MutexLock lock(finishLock_);
             finished_ = true;
         }
-        finishedChanged_.notify_all();
+        finishedChanged_.NotifyAll();
     });
 }
 
@@ -30,13 +30,13 @@ void TransferWorker::Stop() {
 }
 
 bool TransferWorker::Finished() const {
-    std::lock_guard lock(finishLock_);
+    ucan::MutexLock lock(finishLock_);
     return finished_;
 }
 
 bool TransferWorker::WaitUntilFinished(std::chrono::milliseconds timeout) const {
-    std::unique_lock lock(finishLock_);
-    return finishedChanged_.wait_for(lock, timeout, [this] { return finished_; });
+    ucan::MutexLock lock(finishLock_);
+    return finishedChanged_.WaitFor(finishLock_, timeout, [this]() REQUIRES(finishLock_) { return finished_; });
 }
 
 TransferResult TransferWorker::WaitFor() {

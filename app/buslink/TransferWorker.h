@@ -4,12 +4,11 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
 
+#include "annotated_mutex.h"
 #include "app/Clock.h"
 #include "app/buslink/BusLink.h"
 #include "app/buslink/ReceiveDispatch.h"
@@ -90,9 +89,9 @@ private:
     const std::chrono::milliseconds totalTimeout_;
     std::atomic<bool> terminate_{false};
     std::atomic<std::size_t> bytesMoved_{0};
-    mutable std::mutex finishLock_;
-    mutable std::condition_variable finishedChanged_;
-    bool finished_ = false;
+    mutable ucan::Mutex finishLock_;
+    mutable ucan::CondVar finishedChanged_;
+    bool finished_ GUARDED_BY(finishLock_) = false;
     TransferResult result_ = TransferResult::TimedOut;
     Clock::TimePoint idleDeadline_;
     Clock::TimePoint totalDeadline_;

@@ -11,11 +11,19 @@ constexpr std::uint8_t kNoDevice = 255;
 
 }  // namespace
 
-void StartListening(BusLink& link, MenuItemType& item) {
-    if (item.IsGroupHeader()) return;
+std::optional<ListenRequest> CountListener(MenuItemType& item) {
+    if (item.IsGroupHeader()) return std::nullopt;
     item.requestCount.fetch_add(1);  // a byte: counts modulo 256
-    if (item.deviceId == kNoDevice) return;
-    link.SendFrame(kWorkbenchPriority, item.deviceId, kPcNode, item.regId, fl::Rtr | fl::R);
+    if (item.deviceId == kNoDevice) return std::nullopt;
+    return ListenRequest{item.deviceId, item.regId};
+}
+
+void SendListenRequest(BusLink& link, const ListenRequest& request) {
+    link.SendFrame(kWorkbenchPriority, request.device, kPcNode, request.reg, fl::Rtr | fl::R);
+}
+
+void StartListening(BusLink& link, MenuItemType& item) {
+    if (const auto request = CountListener(item)) SendListenRequest(link, *request);
 }
 
 void StopListening(BusLink& link, MenuItemType* item) {

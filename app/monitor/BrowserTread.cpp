@@ -17,7 +17,7 @@ namespace tessaline {
 
 namespace {
 
-// MenuItemType::lastTime is a time in days.
+// WatchFields::lastTime is a time in days.
 double Days(Clock::TimePoint t) { return std::chrono::duration<double, std::ratio<86400>>(t.time_since_epoch()).count(); }
 
 }  // namespace
@@ -33,7 +33,7 @@ void BrowserTread::Stop() {
 }
 
 void BrowserTread::SetCurrentItem(MenuItemType* item) {
-    std::lock_guard lock(recordsLock_);
+    ucan::MutexLock lock(recordsLock_);
     current_ = item;
 }
 
@@ -53,6 +53,14 @@ void BrowserTread::Pass() {
     HandOverErrorReports();
     if (s_.dispatch.Mode() == ReceiveMode::Browsing) Browse();
     Poll();
+    CheckDriverQueue();
+}
+
+void BrowserTread::CheckDriverQueue() {
+    const auto now = s_.clock.Now();
+    if (lastQueueCheck_ && now - *lastQueueCheck_ <= kGuiInterval) return;
+    lastQueueCheck_ = now;
+    s_.link.CheckDriverQueue();
 }
 
 void BrowserTread::HandOverErrorReports() {
@@ -67,12 +75,10 @@ void BrowserTread::HandOverErrorReports() {
 }
 
 void BrowserTread::Browse() {
-    std::vector<std::string> logFailures;
     {
-        std::lock_guard records(recordsLock_);
-        s_.dispatch.rxQueue.TakeAll([&](const CanFrame& frame) { MatchFrame(frame, logFailures); });
+        ucan::MutexLock records(recordsLock_);
+        for (const CanFrame& frame : s_.dispatch.rxQueue.TakeBatch()) MatchFrame(frame);
     }
-    for (const std::string& failure : logFailures) s_.user.AddEvent(kEventError, kSourceUser, failure);
 
     const auto now = s_.clock.Now();
     if (lastGuiUpdate_ && now - *lastGuiUpdate_ <= kGuiInterval) return;
@@ -82,7 +88,7 @@ void BrowserTread::Browse() {
     lastGuiUpdate_ = now;
 }
 
-void BrowserTread::MatchFrame(const CanFrame& frame, std::vector<std::string>& logFailures) {
+void BrowserTread::MatchFrame(const CanFrame& frame) {
     if (current_ != nullptr && AnswerMatches(current_, frame, kAnyNode)) {
         pendingEdit_ = ValueText(*current_, current_->Value());
     }
@@ -94,20 +100,19 @@ void BrowserTread::MatchFrame(const CanFrame& frame, std::vector<std::string>& l
             if (!AnswerMatches(&item, frame, kAnyNode)) continue;
             if (!now) {
                 now = s_.clock.Now();
-                timeText = LocalTimeOfDayText();
+                timeText = FormatTimeOfDay(s_.clock.LocalTimeOfDay());
             }
             const TaggedValue value = item.Value();
-            if (i == 0 && item.displayKind != DisplayKind::Text && IsNumber(value) &&
-                g.samples.size() < WatchList::kSampleCapacity) {
-                g.samples.push_back(ToReal(value) / (item.scale == 0 ? 1 : item.scale));
-            }
-            g.rows[i].valueText = ValueText(item, value);
-            item.lastTime = Days(*now);
-            if (g.log.Active()) {
-                if (auto failure = g.log.Step(g.rows, i, timeText, g.rows[i].valueText, *now)) {
-                    logFailures.push_back(std::move(*failure));
+            if (i == 0 && item.displayKind != DisplayKind::Text && IsNumber(value)) {
+                if (g.samples.size() < WatchList::kSampleCapacity) {
+                    g.samples.push_back(ToReal(value) / (item.scale == 0 ? 1 : item.scale));
+                } else {
+                    ++g.samplesDropped;
                 }
             }
+            g.rows[i].valueText = ValueText(item, value);
+            WatchList::Guarded::Watch(item).lastTime = Days(*now);
+            g.log.Step(g.rows, i, timeText, g.rows[i].valueText, *now);
             g.rows[i].timeText = timeText;
             g.arrivals.Add(i, timeText, g.rows[i].valueText);
         }
@@ -115,19 +120,20 @@ void BrowserTread::MatchFrame(const CanFrame& frame, std::vector<std::string>& l
 }
 
 void BrowserTread::Poll() {
-    std::lock_guard records(recordsLock_);
     const double now = Days(s_.clock.Now());
     constexpr double kIntervalDays = std::chrono::duration<double, std::ratio<86400>>(kPollInterval).count();
-    std::vector<MenuItemType*> due;
+    // Counted while the records are in the list, sent once its lock is let go: no
+    // record is used after that, and nobody waits on a lock for a send.
+    std::vector<ListenRequest> due;
     s_.watch.Locked([&](WatchList::Guarded& g) {
         for (WatchRow& row : g.rows) {
-            MenuItemType& item = *row.item;
-            if (item.watchMode != kWatchPoll || now - item.lastTime <= kIntervalDays) continue;
-            item.lastTime = now;
-            due.push_back(&item);
+            WatchFields& watch = WatchList::Guarded::Watch(*row.item);
+            if (watch.mode != kWatchPoll || now - watch.lastTime <= kIntervalDays) continue;
+            watch.lastTime = now;
+            if (const auto request = CountListener(*row.item)) due.push_back(*request);
         }
     });
-    for (MenuItemType* item : due) StartListening(s_.link, *item);
+    for (const ListenRequest& request : due) SendListenRequest(s_.link, request);
 }
 
 }  // namespace tessaline

@@ -11,12 +11,12 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "annotated_mutex.h"
 #include "app/Clock.h"
 #include "app/MenuItemType.h"
 #include "app/UserPort.h"
@@ -65,10 +65,10 @@ public:
     void Stop();
 
     // When it returns, the worker no longer uses the previous current item.
-    void SetCurrentItem(MenuItemType* item);
+    void SetCurrentItem(MenuItemType* item) EXCLUDES(recordsLock_);
     // Blocks until a running pass has let go of every record it took from the watch
     // list or the current item, so they may be released.
-    void WaitForRecords() { std::lock_guard lock(recordsLock_); }
+    void WaitForRecords() EXCLUDES(recordsLock_) { ucan::MutexLock lock(recordsLock_); }
 
     // Passes of the loop so far.
     std::uint64_t Passes() const { return passes_.load(std::memory_order_acquire); }
@@ -77,21 +77,26 @@ private:
     void Run();
     void Pass();
     void HandOverErrorReports();
-    void Browse();
-    void MatchFrame(const CanFrame& frame, std::vector<std::string>& logFailures);
+    void Browse() EXCLUDES(recordsLock_);
+    void MatchFrame(const CanFrame& frame) REQUIRES(recordsLock_);
     void Poll();
+    // Asks the driver about its receive queue once per GUI interval, so that the
+    // GUI thread never has to.
+    void CheckDriverQueue();
 
     Shared s_;
     GuiCalls gui_;
     std::atomic<bool> stop_{false};
     std::atomic<std::uint64_t> passes_{0};
-    // Held while a pass uses records: the current item and what it takes from the
-    // watch list, also outside that list's lock (a poll request is sent without it,
-    // so the receive drain never waits for a port write).
-    std::mutex recordsLock_;
-    MenuItemType* current_ = nullptr;
+    // Held while a pass matches frames against the current item and the rows, so
+    // that SetCurrentItem and WaitForRecords know when it has let go of a record.
+    // Taken before the watch list's lock; nothing is sent while it is held.
+    ucan::Mutex recordsLock_;
+    MenuItemType* current_ GUARDED_BY(recordsLock_) = nullptr;
+    // The worker's own.
     std::optional<std::string> pendingEdit_;
     std::optional<Clock::TimePoint> lastGuiUpdate_;
+    std::optional<Clock::TimePoint> lastQueueCheck_;
     std::thread thread_;
 };
 

@@ -10,7 +10,4 @@ namespace tessaline {
 // sinceMidnight is cut to one day: 13:05:09.042 for 47109042 ms.
 std::string FormatTimeOfDay(std::chrono::milliseconds sinceMidnight);
 
-// The local time of day now.
-std::string LocalTimeOfDayText();
-
 }  // namespace tessaline

@@ -2,31 +2,29 @@
 
 namespace tessaline {
 
-std::optional<std::string> WatchLog::Start(const std::string& path) {
+void WatchLog::Start(LogWriter& writer, std::unique_ptr<LogSink> sink) {
     Stop();
-    writeFailure_.reset();
-    if (auto error = file_.Open(path)) return std::move(error->text);
-    return std::nullopt;
+    writer.Open(std::move(sink));
+    writer_ = &writer;
 }
 
 void WatchLog::Stop() {
-    if (!Active()) return;
-    if (auto error = file_.Close(); error && !writeFailure_) writeFailure_ = std::move(error->text);
+    if (writer_ == nullptr) return;
+    writer_->Close();
+    writer_ = nullptr;
 }
 
-std::optional<std::string> WatchLog::Step(std::vector<WatchRow>& rows, std::size_t row, std::string_view timeText,
-                                          std::string_view valueText, Clock::TimePoint now) {
-    if (!Active() || row >= rows.size()) return std::nullopt;
-    std::optional<std::string> failure;
+void WatchLog::Step(std::vector<WatchRow>& rows, std::size_t row, std::string_view timeText,
+                    std::string_view valueText, Clock::TimePoint now) {
+    if (!Active() || row >= rows.size()) return;
     if (rows[row].logField != kNoLogValue && LineAllowed(now)) {
-        failure = WriteLine(rows);
+        PostLine(rows);
         lastLine_ = now;
     }
     std::string field;
     field.reserve(timeText.size() + valueText.size() + 2);
     field.append(timeText).append(";").append(valueText).append(";");
     rows[row].logField = std::move(field);
-    return failure;
 }
 
 bool WatchLog::LineAllowed(Clock::TimePoint now) const {
@@ -37,18 +35,15 @@ bool WatchLog::LineAllowed(Clock::TimePoint now) const {
            std::chrono::duration<double>(elapsed).count() * maxRate_ > 60.0;
 }
 
-std::optional<std::string> WatchLog::WriteLine(std::vector<WatchRow>& rows) {
+void WatchLog::PostLine(std::vector<WatchRow>& rows) {
     std::string line;
     for (WatchRow& r : rows) {
         line += r.logField;
         r.logField = kNoLogValue;
     }
     line += "\r\n";
-    // The line is lost (a full disk, a removed stick); the next ones are tried.
-    auto error = file_.Write(line);
-    if (!error || writeFailure_) return std::nullopt;
-    writeFailure_ = error->text;
-    return std::move(error->text);
+    // A full queue drops the line; the writer counts it.
+    writer_->Post(std::move(line));
 }
 
 }  // namespace tessaline

@@ -4,12 +4,15 @@
 
 namespace tessaline {
 
-FrameCapture::FrameCapture(std::size_t capacity) : capacity_(capacity) { frames_.reserve(capacity); }
+FrameCapture::FrameCapture(std::size_t capacity, const Clock& clock) : capacity_(capacity), clock_(clock) {
+    ucan::MutexLock lock(lock_);
+    frames_.reserve(capacity);
+}
 
 void FrameCapture::Push(const CanFrame& frame, FrameDirection direction) {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto now = clock_.WallNow().time_since_epoch();
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
-    std::lock_guard lock(lock_);
+    ucan::MutexLock lock(lock_);
     if (frames_.size() >= capacity_) {
         ++dropped_;
         return;
@@ -21,17 +24,17 @@ void FrameCapture::Push(const CanFrame& frame, FrameDirection direction) {
 void FrameCapture::TakeAll(std::vector<CapturedFrame>& batch) {
     batch.clear();
     if (batch.capacity() < capacity_) batch.reserve(capacity_);
-    std::lock_guard lock(lock_);
+    ucan::MutexLock lock(lock_);
     frames_.swap(batch);
 }
 
 std::uint64_t FrameCapture::Captured() const {
-    std::lock_guard lock(lock_);
+    ucan::MutexLock lock(lock_);
     return captured_;
 }
 
 std::uint64_t FrameCapture::Dropped() const {
-    std::lock_guard lock(lock_);
+    ucan::MutexLock lock(lock_);
     return dropped_;
 }
 

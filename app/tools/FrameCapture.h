@@ -6,9 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
+#include "annotated_mutex.h"
+#include "app/Clock.h"
 #include "app/UserPort.h"
 #include "ucan.h"
 
@@ -25,22 +26,24 @@ public:
     // About one second of a saturated 1 Mbit/s bus, many times over.
     static constexpr std::size_t kDefaultCapacity = 1u << 18;
 
-    explicit FrameCapture(std::size_t capacity = kDefaultCapacity);
+    // clock stamps every frame with its calendar time.
+    explicit FrameCapture(std::size_t capacity = kDefaultCapacity, const Clock& clock = SystemClock());
 
-    void Push(const CanFrame& frame, FrameDirection direction);
+    void Push(const CanFrame& frame, FrameDirection direction) EXCLUDES(lock_);
     // Swaps the queued frames into batch (which is emptied first, keeping its room),
     // oldest first.
-    void TakeAll(std::vector<CapturedFrame>& batch);
+    void TakeAll(std::vector<CapturedFrame>& batch) EXCLUDES(lock_);
 
-    std::uint64_t Captured() const;
-    std::uint64_t Dropped() const;
+    std::uint64_t Captured() const EXCLUDES(lock_);
+    std::uint64_t Dropped() const EXCLUDES(lock_);
 
 private:
     const std::size_t capacity_;
-    mutable std::mutex lock_;
-    std::vector<CapturedFrame> frames_;
-    std::uint64_t captured_ = 0;
-    std::uint64_t dropped_ = 0;
+    const Clock& clock_;
+    mutable ucan::Mutex lock_;
+    std::vector<CapturedFrame> frames_ GUARDED_BY(lock_);
+    std::uint64_t captured_ GUARDED_BY(lock_) = 0;
+    std::uint64_t dropped_ GUARDED_BY(lock_) = 0;
 };
 
 }  // namespace tessaline

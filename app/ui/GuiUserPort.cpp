@@ -3,19 +3,12 @@
 #include <QMessageBox>
 #include <QThread>
 #include <QWidget>
-#include <memory>
 
 namespace tessaline {
 
-// A call handed to the GUI thread. The caller's function is only borrowed: once the
-// caller stops waiting it may be gone, so an abandoned call must never run.
-struct GuiUserPort::PendingCall {
-    enum class State { Waiting, Running, Done, Abandoned };
-    const std::function<void()>* call;
-    State state = State::Waiting;
-};
-
-GuiUserPort::GuiUserPort(QWidget* dialogParent) : dialogParent_(dialogParent) {}
+GuiUserPort::GuiUserPort(QWidget* dialogParent)
+    : dialogParent_(dialogParent),
+      calls_([this] { QMetaObject::invokeMethod(this, "RunWaitingCalls", Qt::QueuedConnection); }) {}
 
 GuiUserPort::~GuiUserPort() { BeginShutdown(); }
 
@@ -66,47 +59,6 @@ void GuiUserPort::EchoFrame(const CanFrame& frame, FrameDirection direction) {
     if (FrameMonitor* monitor = frameMonitor_.load(std::memory_order_acquire)) monitor->ShowFrame(frame, direction);
 }
 
-void GuiUserPort::RunOnGuiThread(const std::function<void()>& call) {
-    if (OnGuiThread()) {
-        call();
-        return;
-    }
-    auto pending = std::make_shared<PendingCall>(PendingCall{&call});
-    {
-        std::lock_guard lock(lock_);
-        if (shuttingDown_) return;
-    }
-    QMetaObject::invokeMethod(
-        this,
-        [this, pending] {
-            {
-                std::lock_guard lock(lock_);
-                if (pending->state == PendingCall::State::Abandoned) return;
-                pending->state = PendingCall::State::Running;
-            }
-            (*pending->call)();
-            {
-                std::lock_guard lock(lock_);
-                pending->state = PendingCall::State::Done;
-            }
-            callsChanged_.notify_all();
-        },
-        Qt::QueuedConnection);
-
-    std::unique_lock lock(lock_);
-    callsChanged_.wait(lock, [&] {
-        return pending->state == PendingCall::State::Done ||
-               (shuttingDown_ && pending->state == PendingCall::State::Waiting);
-    });
-    if (pending->state == PendingCall::State::Waiting) pending->state = PendingCall::State::Abandoned;
-}
-
-void GuiUserPort::BeginShutdown() {
-    {
-        std::lock_guard lock(lock_);
-        shuttingDown_ = true;
-    }
-    callsChanged_.notify_all();
-}
+void GuiUserPort::BeginShutdown() { calls_.ShutDown(); }
 
 }  // namespace tessaline

@@ -9,12 +9,12 @@
 #include <QPointer>
 #include <QString>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
 
+#include "app/GuiCallQueue.h"
 #include "app/UserPort.h"
 
 class QWidget;
@@ -49,7 +49,7 @@ public:
     // Runs call on the GUI thread and waits for it; on the GUI thread it runs at once.
     // Once shutdown has begun, a call that has not started yet is dropped and the
     // wait returns, so a worker never holds up a closing window.
-    void RunOnGuiThread(const std::function<void()>& call) override;
+    void RunOnGuiThread(const std::function<void()>& call) override { calls_.Run(call); }
 
     // The window is closing: releases every worker waiting in RunOnGuiThread, now
     // and later. Called before the window waits for its workers to end.
@@ -61,18 +61,20 @@ signals:
     void statusTextChanged(const QString& text);
 
 private:
-    struct PendingCall;
     bool OnGuiThread() const;
     // Runs deliver now on the GUI thread, or queues it there.
     void Deliver(std::function<void()> deliver);
     // Runs the oldest delivery; one wake-up is queued per delivery.
     Q_INVOKABLE void RunNextDelivery();
+    // Runs the calls that wait in RunOnGuiThread.
+    Q_INVOKABLE void RunWaitingCalls() { calls_.RunWaiting(); }
 
     QPointer<QWidget> dialogParent_;
     std::mutex lock_;
     std::deque<std::function<void()>> deliveries_;  // under lock_
-    std::condition_variable callsChanged_;
-    bool shuttingDown_ = false;
+    // The calls travel through this queue and its lock; Qt's event queue, whose lock
+    // the thread sanitizer cannot see, carries only the wake-up.
+    GuiCallQueue calls_;
     std::atomic<FrameMonitor*> frameMonitor_{nullptr};
 };
 

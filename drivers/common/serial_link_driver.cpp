@@ -10,23 +10,23 @@ namespace ucan {
 SerialLinkDriver::~SerialLinkDriver() { DeinitHardware(); }
 
 UcanResult SerialLinkDriver::InitHardware(UcanEventCallback callback) {
-    std::lock_guard lifecycle(lifecycleLock_);
+    MutexLock lifecycle(lifecycleLock_);
     const AdapterSettings settings = protocol_.ReadSettings();
     frames_.SetEventCallback(callback);
     // A port still open from an earlier call goes first: opened for exclusive use,
     // it would refuse being opened again.
     receiveThread_.Stop();
-    std::lock_guard lock(portLock_);
+    MutexLock lock(portLock_);
     port_.reset();
     port_ = SerialPort::Open(settings.device, settings.bitRate);
     return port_ ? UCAN_OK : UCAN_ERR_HARDWARE;
 }
 
 UcanResult SerialLinkDriver::DeinitHardware() {
-    std::lock_guard lifecycle(lifecycleLock_);
+    MutexLock lifecycle(lifecycleLock_);
     receiveThread_.Stop();
     {
-        std::lock_guard lock(portLock_);
+        MutexLock lock(portLock_);
         port_.reset();
     }
     connectCallback_.store(nullptr);
@@ -35,11 +35,11 @@ UcanResult SerialLinkDriver::DeinitHardware() {
 }
 
 UcanResult SerialLinkDriver::InitCan() {
-    std::lock_guard lifecycle(lifecycleLock_);
+    MutexLock lifecycle(lifecycleLock_);
     receiveThread_.Stop();
     int portFd = -1;
     {
-        std::lock_guard lock(portLock_);
+        MutexLock lock(portLock_);
         if (port_) portFd = port_->fd();
     }
     if (portFd < 0) return UCAN_ERR_NOT_INITIALIZED;
@@ -52,7 +52,7 @@ UcanResult SerialLinkDriver::InitCan() {
 }
 
 UcanResult SerialLinkDriver::DeinitCan() {
-    std::lock_guard lifecycle(lifecycleLock_);
+    MutexLock lifecycle(lifecycleLock_);
     receiveThread_.Stop();
     WriteToPort(protocol_.CloseSequence());
     return UCAN_OK;
@@ -80,10 +80,11 @@ void SerialLinkDriver::ReceiveLoop(int portFd, int stopFd) {
 }
 
 void SerialLinkDriver::WriteToPort(std::span<const std::uint8_t> bytes) {
-    std::lock_guard lock(portLock_);
+    MutexLock lock(portLock_);
     if (!port_) return;
+    const SerialPort& port = *port_;
     writer_.Write(bytes.data(), bytes.size(),
-                  [this](const std::uint8_t* out, std::size_t size) { return port_->Write(out, size); });
+                  [&port](const std::uint8_t* out, std::size_t size) { return port.Write(out, size); });
 }
 
 }  // namespace ucan

@@ -27,11 +27,11 @@ SocketCanDriver& Driver() {
 SocketCanDriver::~SocketCanDriver() { DeinitHardware(); }
 
 UcanResult SocketCanDriver::InitHardware(UcanEventCallback callback) {
-    std::lock_guard lifecycle(lifecycleLock_);
+    ucan::MutexLock lifecycle(lifecycleLock_);
     const ucan::AdapterSettings settings = ReadSockcanSettings();
     frames_.SetEventCallback(callback);
     receiveThread_.Stop();
-    std::lock_guard lock(socketLock_);
+    ucan::MutexLock lock(socketLock_);
     CloseSocket(socket_);
     interface_ = settings.device;
     socket_ = open_(interface_);
@@ -39,10 +39,10 @@ UcanResult SocketCanDriver::InitHardware(UcanEventCallback callback) {
 }
 
 UcanResult SocketCanDriver::DeinitHardware() {
-    std::lock_guard lifecycle(lifecycleLock_);
+    ucan::MutexLock lifecycle(lifecycleLock_);
     receiveThread_.Stop();
     {
-        std::lock_guard lock(socketLock_);
+        ucan::MutexLock lock(socketLock_);
         CloseSocket(socket_);
     }
     connectCallback_.store(nullptr);
@@ -51,11 +51,11 @@ UcanResult SocketCanDriver::DeinitHardware() {
 }
 
 UcanResult SocketCanDriver::InitCan() {
-    std::lock_guard lifecycle(lifecycleLock_);
+    ucan::MutexLock lifecycle(lifecycleLock_);
     receiveThread_.Stop();
     int socketFd = -1;
     {
-        std::lock_guard lock(socketLock_);
+        ucan::MutexLock lock(socketLock_);
         socketFd = socket_;
     }
     if (socketFd < 0) return UCAN_ERR_NOT_INITIALIZED;
@@ -66,7 +66,7 @@ UcanResult SocketCanDriver::InitCan() {
 }
 
 UcanResult SocketCanDriver::DeinitCan() {
-    std::lock_guard lifecycle(lifecycleLock_);
+    ucan::MutexLock lifecycle(lifecycleLock_);
     receiveThread_.Stop();
     return UCAN_OK;
 }
@@ -80,7 +80,7 @@ UcanStatus SocketCanDriver::Status() {
 UcanResult SocketCanDriver::WriteCanMsg(const CanFrame* frame) {
     if (frame == nullptr) return UCAN_WARN_NULL_POINTER;
     const can_frame out = ToSocketFrame(*frame);
-    std::lock_guard lock(socketLock_);
+    ucan::MutexLock lock(socketLock_);
     if (socket_ < 0) return UCAN_OK;
     using Clock = std::chrono::steady_clock;
     const auto giveUp = Clock::now() + kWriteStallLimit;

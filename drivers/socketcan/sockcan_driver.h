@@ -6,10 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "annotated_mutex.h"
 #include "receive_thread.h"
 #include "received_frames.h"
 #include "socket_frames.h"
@@ -40,19 +40,19 @@ public:
 
     // Reads SOCKCAN.INI, stores callback (even when opening then fails) and opens
     // the interface's socket: 0, or 3 when it cannot be opened.
-    UcanResult InitHardware(UcanEventCallback callback);
+    UcanResult InitHardware(UcanEventCallback callback) EXCLUDES(lifecycleLock_, socketLock_);
     // Stops receiving, closes the socket and forgets both callbacks. Safe in any state.
-    UcanResult DeinitHardware();
+    UcanResult DeinitHardware() EXCLUDES(lifecycleLock_, socketLock_);
     // Empties the queue, takes the controller's state as the kernel tells it (else
     // error-active) and starts the receive thread.
-    UcanResult InitCan();
+    UcanResult InitCan() EXCLUDES(lifecycleLock_, socketLock_);
     // Stops the receive thread and waits for it. Never from inside the event callback.
-    UcanResult DeinitCan();
+    UcanResult DeinitCan() EXCLUDES(lifecycleLock_);
     UcanResult ReadCanMsg(CanFrame* frame) { return frames_.Read(frame); }
     // The queue's overrun bit and the controller's state bits.
     UcanStatus Status();
     // Sends frame; 0 whether or not the socket took it.
-    UcanResult WriteCanMsg(const CanFrame* frame);
+    UcanResult WriteCanMsg(const CanFrame* frame) EXCLUDES(socketLock_);
     void SetConnectCallback(UcanConnectCallback callback) { connectCallback_.store(callback); }
 
 private:
@@ -65,14 +65,14 @@ private:
     const StateReader readState_;
 
     // Serialises the lifecycle calls and guards the receive thread.
-    std::mutex lifecycleLock_;
-    ucan::ReceiveThread receiveThread_;
+    ucan::Mutex lifecycleLock_ ACQUIRED_BEFORE(socketLock_);
+    ucan::ReceiveThread receiveThread_ GUARDED_BY(lifecycleLock_);
 
     // Guards the socket for writes and for its opening and closing. The receive
     // thread reads it without the lock: it is closed only after the thread stopped.
-    std::mutex socketLock_;
-    int socket_ = -1;
-    std::string interface_;  // the one opened; guarded by lifecycleLock_
+    ucan::Mutex socketLock_;
+    int socket_ GUARDED_BY(socketLock_) = -1;
+    std::string interface_ GUARDED_BY(lifecycleLock_);  // the one opened
 
     ucan::ReceivedFrames frames_;
     std::atomic<BusState> state_{BusState::Active};

@@ -20,7 +20,7 @@ bool Raised(int stopFd) {
 
 bool BufferedReader::Start(Source source) {
     {
-        std::lock_guard lock(lock_);
+        ucan::MutexLock lock(lock_);
         buffer_.clear();
         failed_ = false;
     }
@@ -34,36 +34,36 @@ void BufferedReader::Loop(const Source& source, int stopFd) {
     while (!Raised(stopFd)) {
         const long count = source(chunk.data(), chunk.size(), stopFd);
         if (count == 0) continue;
-        std::lock_guard lock(lock_);
+        ucan::MutexLock lock(lock_);
         if (count < 0) {
             // Wakes the receive thread too, so that its next status query finds
             // the device gone without waiting for a write.
             failed_ = true;
             if (notifyFd_ >= 0) ucan::EventFd::Set(notifyFd_);
-            arrived_.notify_all();
+            arrived_.NotifyAll();
             return;
         }
         const std::size_t room = kCapacity - std::min(kCapacity, buffer_.size());
         buffer_.insert(buffer_.end(), chunk.begin(), chunk.begin() + static_cast<long>(std::min<std::size_t>(count, room)));
         if (notifyFd_ >= 0) ucan::EventFd::Set(notifyFd_);
-        arrived_.notify_all();
+        arrived_.NotifyAll();
     }
 }
 
 bool BufferedReader::Queued(std::size_t& count) const {
-    std::lock_guard lock(lock_);
+    ucan::MutexLock lock(lock_);
     count = buffer_.size();
     return !failed_;
 }
 
 void BufferedReader::SetNotification(int eventFd) {
-    std::lock_guard lock(lock_);
+    ucan::MutexLock lock(lock_);
     notifyFd_ = eventFd;
 }
 
 std::size_t BufferedReader::Take(std::uint8_t* bytes, std::size_t count, std::chrono::milliseconds timeout) {
-    std::unique_lock lock(lock_);
-    arrived_.wait_for(lock, timeout, [&] { return !buffer_.empty() || failed_; });
+    ucan::MutexLock lock(lock_);
+    arrived_.WaitFor(lock_, timeout, [&]() REQUIRES(lock_) { return !buffer_.empty() || failed_; });
     const std::size_t n = std::min(count, buffer_.size());
     std::copy_n(buffer_.begin(), n, bytes);
     buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<long>(n));
@@ -71,7 +71,7 @@ std::size_t BufferedReader::Take(std::uint8_t* bytes, std::size_t count, std::ch
 }
 
 void BufferedReader::Clear() {
-    std::lock_guard lock(lock_);
+    ucan::MutexLock lock(lock_);
     buffer_.clear();
 }
 

@@ -5,13 +5,12 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <mutex>
 
+#include "annotated_mutex.h"
 #include "receive_thread.h"
 
 namespace halvend {
@@ -29,26 +28,26 @@ public:
     ~BufferedReader() { Stop(); }
 
     // Starts reading from source; false when no thread can be started.
-    bool Start(Source source);
+    bool Start(Source source) EXCLUDES(lock_);
     void Stop();
 
     // The bytes waiting; false once the device has failed.
-    bool Queued(std::size_t& count) const;
+    bool Queued(std::size_t& count) const EXCLUDES(lock_);
     // Signals eventFd (-1: nobody) whenever bytes arrive.
-    void SetNotification(int eventFd);
+    void SetNotification(int eventFd) EXCLUDES(lock_);
     // Takes up to count bytes, waiting up to timeout for the first of them.
-    std::size_t Take(std::uint8_t* bytes, std::size_t count, std::chrono::milliseconds timeout);
+    std::size_t Take(std::uint8_t* bytes, std::size_t count, std::chrono::milliseconds timeout) EXCLUDES(lock_);
     // Drops whatever is waiting.
-    void Clear();
+    void Clear() EXCLUDES(lock_);
 
 private:
-    void Loop(const Source& source, int stopFd);
+    void Loop(const Source& source, int stopFd) EXCLUDES(lock_);
 
-    mutable std::mutex lock_;
-    std::condition_variable arrived_;
-    std::deque<std::uint8_t> buffer_;
-    bool failed_ = false;
-    int notifyFd_ = -1;
+    mutable ucan::Mutex lock_;
+    ucan::CondVar arrived_;
+    std::deque<std::uint8_t> buffer_ GUARDED_BY(lock_);
+    bool failed_ GUARDED_BY(lock_) = false;
+    int notifyFd_ GUARDED_BY(lock_) = -1;
     ucan::ReceiveThread thread_;
 };
 

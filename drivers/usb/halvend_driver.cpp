@@ -34,10 +34,10 @@ bool StopRaised(int stopFd) {
 HalvendDriver::~HalvendDriver() { DeinitHardware(); }
 
 UcanResult HalvendDriver::InitHardware(UcanEventCallback callback) {
-    std::lock_guard lifecycle(lifecycleLock_);
+    ucan::MutexLock lifecycle(lifecycleLock_);
     receiver_.SetEventCallback(callback);
     receiveThread_.Stop();
-    std::lock_guard lock(portLock_);
+    ucan::MutexLock lock(portLock_);
     port_.reset();
     identified_ = false;
 
@@ -57,11 +57,11 @@ UcanResult HalvendDriver::InitHardware(UcanEventCallback callback) {
 }
 
 UcanResult HalvendDriver::DeinitHardware() {
-    std::lock_guard lifecycle(lifecycleLock_);
+    ucan::MutexLock lifecycle(lifecycleLock_);
     connectCallback_.store(nullptr);
     receiveThread_.Stop();
     {
-        std::lock_guard lock(portLock_);
+        ucan::MutexLock lock(portLock_);
         port_.reset();
         identified_ = false;
     }
@@ -72,11 +72,11 @@ UcanResult HalvendDriver::DeinitHardware() {
 }
 
 UcanResult HalvendDriver::InitCan() {
-    std::lock_guard lifecycle(lifecycleLock_);
+    ucan::MutexLock lifecycle(lifecycleLock_);
     receiveThread_.Stop();
     FtdiPort* port = nullptr;
     {
-        std::lock_guard lock(portLock_);
+        ucan::MutexLock lock(portLock_);
         port = ReadyPort();
     }
     if (port == nullptr) return UCAN_ERR_NOT_INITIALIZED;
@@ -97,11 +97,11 @@ UcanResult HalvendDriver::InitCan() {
 }
 
 UcanResult HalvendDriver::DeinitCan() {
-    std::lock_guard lifecycle(lifecycleLock_);
+    ucan::MutexLock lifecycle(lifecycleLock_);
     receiveThread_.Stop();
     bool lost = false;
     {
-        std::lock_guard lock(portLock_);
+        ucan::MutexLock lock(portLock_);
         if (FtdiPort* port = ReadyPort()) {
             std::size_t queued = 0;
             lost = port->GetStatus(queued) != FtdiStatus::Ok;
@@ -128,7 +128,7 @@ UcanResult HalvendDriver::WriteCanMsg(const CanFrame* frame) {
     const std::size_t count = ucan::EncodeFrame(*frame, wire);
     bool lost = false;
     {
-        std::lock_guard lock(portLock_);
+        ucan::MutexLock lock(portLock_);
         FtdiPort* port = ReadyPort();
         if (port == nullptr) return UCAN_OK;
         std::size_t queued = 0;

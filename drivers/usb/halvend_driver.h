@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 
+#include "annotated_mutex.h"
 #include "frame_receiver.h"
 #include "ftdi_port.h"
 #include "packet_writer.h"
@@ -45,18 +45,18 @@ public:
     // Stores callback, opens the adapter by description and checks its
     // manufacturer: 0, or 3. After a failed check the device stays open until
     // DeinitHardware.
-    UcanResult InitHardware(UcanEventCallback callback);
+    UcanResult InitHardware(UcanEventCallback callback) EXCLUDES(lifecycleLock_, portLock_);
     // Stops receiving, closes the device, forgets both callbacks and the lost mark.
-    UcanResult DeinitHardware();
+    UcanResult DeinitHardware() EXCLUDES(lifecycleLock_, portLock_);
     // Empties the queue, purges the device four times and starts the receive thread.
-    UcanResult InitCan();
+    UcanResult InitCan() EXCLUDES(lifecycleLock_, portLock_);
     // Stops the receive thread, turns the notification off and, unless the device
     // has failed, sends the close sequence. Never from the event callback.
-    UcanResult DeinitCan();
+    UcanResult DeinitCan() EXCLUDES(lifecycleLock_, portLock_);
     UcanResult ReadCanMsg(CanFrame* frame) { return receiver_.Read(frame); }
     UcanStatus Status() { return receiver_.Status(); }
     // Sends frame as one packet unless the device has failed; 0 in every case.
-    UcanResult WriteCanMsg(const CanFrame* frame);
+    UcanResult WriteCanMsg(const CanFrame* frame) EXCLUDES(portLock_);
     // Batch forms: count null means one frame; otherwise up to *count frames.
     UcanResult ReadCanMsgEx(CanFrame* frames, std::uint32_t* count);
     UcanResult WriteCanMsgEx(const CanFrame* frames, const std::uint32_t* count);
@@ -67,22 +67,22 @@ private:
     bool StatusCheck(FtdiPort& port, std::size_t& receiveQueued);
     void ReportLost();
     void ReceiveLoop(FtdiPort& port, int stopFd, int eventFd);
-    // Under portLock_: the port when it is open and identified.
-    FtdiPort* ReadyPort() const { return identified_ ? port_.get() : nullptr; }
+    // The port when it is open and identified.
+    FtdiPort* ReadyPort() const REQUIRES(portLock_) { return identified_ ? port_.get() : nullptr; }
 
     const FtdiPortFactory makePort_;
 
     // Serialises the lifecycle calls and guards the receive thread and event.
-    std::mutex lifecycleLock_;
-    ucan::ReceiveThread receiveThread_;
-    std::optional<ucan::EventFd> receiveEvent_;
+    ucan::Mutex lifecycleLock_ ACQUIRED_BEFORE(portLock_);
+    ucan::ReceiveThread receiveThread_ GUARDED_BY(lifecycleLock_);
+    std::optional<ucan::EventFd> receiveEvent_ GUARDED_BY(lifecycleLock_);
 
     // Guards the device for writes and for its opening and closing. The receive
     // thread uses it without the lock: it is closed only after the thread stopped.
-    std::mutex portLock_;
-    std::unique_ptr<FtdiPort> port_;
-    bool identified_ = false;
-    ucan::PacketWriter writer_;
+    ucan::Mutex portLock_;
+    std::unique_ptr<FtdiPort> port_ GUARDED_BY(portLock_);
+    bool identified_ GUARDED_BY(portLock_) = false;
+    ucan::PacketWriter writer_ GUARDED_BY(portLock_);
 
     ucan::FrameReceiver receiver_;
     std::atomic<UcanConnectCallback> connectCallback_{nullptr};

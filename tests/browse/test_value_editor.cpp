@@ -93,6 +93,11 @@ TEST(EntryFromEditor, TypedNumbersAreScaledLimitedAndWrittenWhenNew) {
         {{.minValue = std::int64_t{10}, .value = std::int64_t{50}}, "-3", false, Outcome::Write, std::int64_t{10}},
         {{.value = std::int64_t{5}}, "5", false, Outcome::Unchanged, {}},
         {{.value = std::int64_t{5}}, "5", true, Outcome::Write, std::int64_t{5}},  // "Program" writes it anyway
+        // ...but within the limits, as Enter does
+        {{.value = std::int64_t{5}}, "1500", true, Outcome::Write, std::int64_t{1000}},
+        {{.minValue = std::int64_t{10}, .value = std::int64_t{50}}, "-3", true, Outcome::Write, std::int64_t{10}},
+        {{.type = DataType::Float, .printFormat = "%.2f", .minValue = 0.0, .maxValue = 2.0, .value = 1.0}, "7", true,
+         Outcome::Write, 2.0},
         {{.value = std::int64_t{5}}, "5.4", false, Outcome::Unchanged, {}},        // a whole register: 5
         {{.printFormat = "%.2f V", .value = std::int64_t{125}}, "1.3", false, Outcome::Write, std::int64_t{130}},
         {{.type = DataType::Float, .printFormat = "%.2f", .minValue = 0.0, .maxValue = 2.0, .value = 1.0}, "1.25",

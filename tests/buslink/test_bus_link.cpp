@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "FakeDriver.h"
+#include "HeldWrites.h"
 #include "ManualClock.h"
 #include "RecordingUserPort.h"
 #include "app/buslink/BusLink.h"
@@ -14,6 +16,7 @@
 namespace tessaline {
 namespace {
 
+using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using testing::FakeDriver;
 using testing::ManualClock;
@@ -119,7 +122,8 @@ TEST_F(BusLinkTest, ReconnectAfterChangingTheTypeBindsTheOtherLibrary) {
     link.SetConnectionType(1);
     ASSERT_TRUE(link.ConnectBus());
     EXPECT_EQ(link.SendFrame(3, 5, 63, 7, 0x80), UCAN_OK);
-    EXPECT_EQ(corvane.writtenCount(), 1u);
+    ASSERT_TRUE(link.WaitUntilSent(5s));
+    EXPECT_EQ(corvane.writtenCount(), 1u) << "the disconnect let the first frame go out";
     EXPECT_EQ(halvend.writtenCount(), 1u);
     EXPECT_THAT(halvend.Calls(), ElementsAre("UcanInitHwConnectControl", "UcanInitHardware", "UcanInitCan",
                                              "UcanWriteCanMsg"));
@@ -130,6 +134,7 @@ TEST_F(BusLinkTest, SendFrameBuildsEchoesAndWritesTheRecord) {
     ASSERT_TRUE(link.ConnectBus());
     ASSERT_EQ(link.SendFrame(3, 5, 63, 7, 0x68, 3, kData), UCAN_OK);
     ASSERT_EQ(link.SendFrame(3, 12, 63, 0, 0x80), UCAN_OK);
+    ASSERT_TRUE(link.WaitUntilSent(5s));
     const auto frames = corvane.WrittenFrames();
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(std::uint32_t{frames[0].Id}, 0x18BA3F07u);
@@ -176,12 +181,58 @@ TEST_F(BusLinkTest, SendWhileDisconnectedSendsNothing) {
     EXPECT_TRUE(user.Echoes().empty());
 }
 
-TEST_F(BusLinkTest, SendFailureIsShownWithTheDriverText) {
+TEST_F(BusLinkTest, AFailedWriteIsShownWithTheDriverText) {
     link.SetConnectionType(2);
     ASSERT_TRUE(link.ConnectBus());
-    corvane.setResult("UcanWriteCanMsg", 11);
-    EXPECT_EQ(link.SendFrame(3, 5, 63, 7, 0x80), 11);
-    EXPECT_THAT(user.Errors(), ElementsAre(" The message did not fit into the transmission queue "));
+    corvane.setResult("UcanWriteCanMsg", 10);
+    EXPECT_EQ(link.SendFrame(3, 5, 63, 7, 0x80), UCAN_OK) << "queued; the driver answers the writer";
+    ASSERT_TRUE(link.WaitUntilSent(5s));
+    EXPECT_THAT(user.Errors(), ElementsAre(" A request for the driver failed "));
+}
+
+// An adapter that takes nothing holds the writer in its first write: every send
+// still returns at once, the queue refuses what it has no room for and counts it,
+// and the frames go out in order once the adapter takes them again.
+TEST_F(BusLinkTest, AStalledPortNeverHoldsUpASenderAndRefusedFramesAreCounted) {
+    link.SetConnectionType(2);
+    ASSERT_TRUE(link.ConnectBus());
+    testing::HeldWrites held(corvane);
+    const auto send = [&](std::size_t n) {
+        const std::uint8_t data[8] = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8)};
+        return link.SendFrame(3, 5, 63, 7, 0x18, 2, data);
+    };
+    ASSERT_EQ(send(0), UCAN_OK);
+    ASSERT_TRUE(held.WaitUntilHolding());
+    for (std::size_t n = 1; n <= FrameSender::kCapacity; ++n) ASSERT_EQ(send(n), UCAN_OK) << n;
+    EXPECT_EQ(send(9998), UCAN_ERR_TX_QUEUE_FULL);
+    EXPECT_EQ(send(9999), UCAN_ERR_TX_QUEUE_FULL);
+    EXPECT_EQ(link.SendRefused(), 2u);
+    EXPECT_TRUE(user.Errors().empty()) << "refusals are counted, not shown one by one";
+
+    held.Release();
+    ASSERT_TRUE(link.WaitUntilSent(10s));
+    const auto frames = corvane.WrittenFrames();
+    ASSERT_EQ(frames.size(), FrameSender::kCapacity + 1);
+    for (std::size_t n = 0; n < frames.size(); ++n) {
+        ASSERT_EQ(frames[n].Data[0] | frames[n].Data[1] << 8, static_cast<int>(n)) << "in the order sent";
+    }
+    EXPECT_EQ(user.Echoes().size(), frames.size()) << "only the frames that went to the driver are echoed";
+}
+
+// The frames of the disconnect command reach the driver before the adapter is
+// closed, even from behind a slow write.
+TEST_F(BusLinkTest, DisconnectLetsTheQueuedFramesOutBeforeClosing) {
+    link.SetConnectionType(2);
+    ASSERT_TRUE(link.ConnectBus());
+    testing::HeldWrites slow(corvane, 200ms);
+    ASSERT_EQ(link.SendFrame(3, 5, 63, 7, 0x80), UCAN_OK);
+    ASSERT_TRUE(slow.WaitUntilHolding());
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(link.SendFrame(3, 5, 63, 7, 0x80), UCAN_OK);
+    link.DisconnectBus();
+    const auto calls = corvane.Calls();
+    const auto reset = std::find(calls.begin(), calls.end(), "UcanResetCan");
+    EXPECT_EQ(std::count(calls.begin(), reset, "UcanWriteCanMsg"), 4);
+    EXPECT_EQ(link.SendRefused(), 0u);
 }
 
 TEST_F(BusLinkTest, StatusWordShowsOneRowPerBitAndEndsWithTheHighest) {
@@ -213,12 +264,14 @@ TEST_F(BusLinkTest, StatusWordShowsOneRowPerBitAndEndsWithTheHighest) {
 TEST_F(BusLinkTest, ADriverQueueOverrunIsRememberedAndShownOnce) {
     link.SetConnectionType(2);
     ASSERT_TRUE(link.ConnectBus());
-    EXPECT_FALSE(link.DriverQueueOverrun());
+    EXPECT_FALSE(link.CheckDriverQueue());
     corvane.setCanStatus(0x0040);
-    EXPECT_TRUE(link.DriverQueueOverrun());
-    EXPECT_TRUE(link.DriverQueueOverrun());
+    EXPECT_FALSE(link.DriverQueueOverrun()) << "known only once asked";
+    EXPECT_TRUE(link.CheckDriverQueue());
+    EXPECT_TRUE(link.CheckDriverQueue());
     corvane.setCanStatus(0);
-    EXPECT_TRUE(link.DriverQueueOverrun()) << "frames once lost stay lost";
+    EXPECT_TRUE(link.CheckDriverQueue()) << "frames once lost stay lost";
+    EXPECT_TRUE(link.DriverQueueOverrun());
     EXPECT_THAT(user.Events(), ElementsAre(testing::EventRow{2, 253, "RcvQueue overrun"}));
 }
 

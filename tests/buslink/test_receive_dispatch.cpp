@@ -82,8 +82,8 @@ TEST_F(ReceiveDispatchTest, BrowsingQueuesWatchListTrafficAndSetsOneEvent) {
     auto first = Item(12, 0x21);
     auto second = Item(14, 0x05);
     WatchList watch;
-    watch.Add(first.get());
-    watch.Add(second.get());
+    watch.Add(first.get(), kWatchListen);
+    watch.Add(second.get(), kWatchListen);
     dispatch.SetReceiveMode(ReceiveMode::Browsing, nullptr, &watch);
     Receive({DeviceFrame(MakeFrameId(3, 63, 12, 0x21, 0), 2),   // answer of the first item
              DeviceFrame(MakeFrameId(3, 12, 30, 0x21, 0x18), 2), // another master writes to it
@@ -104,7 +104,7 @@ TEST_F(ReceiveDispatchTest, OneItemModeIgnoresTheWatchList) {
     auto current = Item(12, 0x21);
     auto watched = Item(14, 0x05);
     WatchList watch;
-    watch.Add(watched.get());
+    watch.Add(watched.get(), kWatchListen);
     dispatch.SetReceiveMode(ReceiveMode::Browsing, nullptr, &watch);
     dispatch.SetReceiveMode(ReceiveMode::OneItem, current.get());
     EXPECT_EQ(dispatch.FilterList(), nullptr);
@@ -120,7 +120,7 @@ TEST_F(ReceiveDispatchTest, OneItemModeIgnoresTheWatchList) {
 TEST_F(ReceiveDispatchTest, AnswersModeQueuesWhatItsListWantsAndSetsItsOwnEvent) {
     auto watched = Item(12, 0x21);
     WatchList wanted;
-    wanted.Add(watched.get());
+    wanted.Add(watched.get(), kWatchListen);
     dispatch.SetReceiveMode(ReceiveMode::Answers, nullptr, &wanted);
     Receive({DeviceFrame(MakeFrameId(3, 63, 12, 0x21, 0), 2), DeviceFrame(MakeFrameId(3, 63, 12, 0x22, 0), 2)});
     const auto frames = Taken(dispatch.rxQueue);
@@ -149,7 +149,7 @@ TEST_F(ReceiveDispatchTest, IdleModeQueuesNothingButCountsAndEchoes) {
 TEST_F(ReceiveDispatchTest, DetachedRecordsAreNoLongerFollowed) {
     auto item = Item(12, 0x21);
     WatchList watch;
-    watch.Add(item.get());
+    watch.Add(item.get(), kWatchListen);
     dispatch.SetReceiveMode(ReceiveMode::Browsing, item.get(), &watch);
     dispatch.DetachFilter();
     item.reset();  // released as a menu reload would; the drain must not reach it

@@ -77,7 +77,9 @@ protected:
         };
     }
 
-    std::vector<CanFrame> Written(std::size_t from = 0) const {
+    // What the workbench has written, once everything it has sent reached the driver.
+    std::vector<CanFrame> Written(std::size_t from = 0) {
+        EXPECT_TRUE(link.WaitUntilSent(5s));
         const auto all = driver.WrittenFrames();
         return {all.begin() + static_cast<std::ptrdiff_t>(from), all.end()};
     }
@@ -94,12 +96,14 @@ protected:
     RecordingUserPort user;
     ReceiveDispatch dispatch{user};
     FakeDriver driver{"libcorvane.so"};
+    // Before the link: its writer thread may still be answering a frame while the
+    // test ends, until the link goes.
+    std::mutex deviceLock;
+    std::function<std::vector<CanFrame>(const CanFrame&)> respond;
     ManualClock clock;
     BusLink link{user, dispatch, FAKE_DRIVER_DIR, clock};
     TransferBuffer buffer;
     TransferPath path{link, dispatch, buffer, clock};
-    std::mutex deviceLock;
-    std::function<std::vector<CanFrame>(const CanFrame&)> respond;
 };
 
 TEST_F(TransferTest, DownloadCollectsChunksUntilTheEmptyFrame) {
@@ -202,7 +206,7 @@ TEST_F(TransferTest, UploadSendsChunksAndAnEmptyClosingChunk) {
         std::vector<std::uint8_t> chunkSizes;
     };
     for (const Case& c : {Case{10, {8, 2, 0}}, Case{8, {8, 0}}, Case{17, {8, 8, 1, 0}}}) {
-        const std::size_t before = driver.writtenCount();
+        const std::size_t before = Written().size();
         UploadScript();
         buffer = Bytes(c.length, 0x40);
         CANwrProcess upload(path, kNode);
@@ -222,7 +226,7 @@ TEST_F(TransferTest, UploadSendsChunksAndAnEmptyClosingChunk) {
 
 TEST_F(TransferTest, RefusedUploadSendsNoFurtherChunk) {
     for (int refuseAt : {0, 1, 2}) {
-        const std::size_t before = driver.writtenCount();
+        const std::size_t before = Written().size();
         UploadScript(refuseAt);
         buffer = Bytes(20, 0);
         CANwrProcess upload(path, kNode);

@@ -57,6 +57,23 @@ TEST_F(ReceiveQueueTest, HoldsAtMost499AndDropsTheNewFrame) {
     EXPECT_TRUE(queue->Push(Numbered(500))) << "room again once read";
 }
 
+// The driver's status word tells of each overrun once: the first since the last
+// report, and again after every later one, for the whole life of the queue.
+TEST_F(ReceiveQueueTest, EveryNewOverrunIsReportedOnce) {
+    CanFrame frame{};
+    for (int round = 0; round < 3; ++round) {
+        while (queue->Push(Numbered(1))) {
+        }
+        EXPECT_TRUE(queue->TakeOverrun()) << "round " << round;
+        EXPECT_FALSE(queue->TakeOverrun()) << "round " << round;
+        while (queue->Pop(frame)) {
+        }
+        EXPECT_TRUE(queue->Push(Numbered(2)));
+        EXPECT_FALSE(queue->TakeOverrun()) << "no new loss in round " << round;
+    }
+    EXPECT_EQ(queue->Dropped(), 3u);
+}
+
 TEST_F(ReceiveQueueTest, IndexesWrapPastTheLastSlot) {
     CanFrame frame{};
     for (std::uint32_t n = 0; n < 3 * ReceiveQueue::kSlots + 7; ++n) {

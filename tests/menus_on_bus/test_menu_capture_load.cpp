@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <mutex>
 
@@ -79,11 +80,17 @@ protected:
 
     void ReadAll(MenuCapture& capture) {
         ASSERT_TRUE(capture.StartReadAll());
+        AnswersQueued();
         for (int tick = 0; Reading(capture) && tick < 1000; ++tick) {
             capture.Tick();
-            ASSERT_TRUE(driver.WaitIdle());  // the answer to this tick's read is queued
+            AnswersQueued();  // the answer to this tick's read
         }
         EXPECT_FALSE(Reading(capture));
+    }
+    // The requests sent so far have reached the devices, and their answers the queue.
+    void AnswersQueued() {
+        ASSERT_TRUE(bench.link.WaitUntilSent(std::chrono::seconds(5)));
+        ASSERT_TRUE(driver.WaitIdle());
     }
     static bool Reading(const MenuCapture& capture) { return capture.CurrentPhase() == MenuCapture::Phase::Reading; }
     void Load(MenuCapture& capture, const std::vector<std::uint8_t>& ids) {
@@ -138,6 +145,7 @@ TEST_F(LoadTest, LoadsMenusAndErrorListsThenReadsEveryRegisterOnce) {
     EXPECT_EQ(capture.LoadOutcomes()[1].errors, BlockOutcome::TimedOut);
 
     // The pump's reports are switched on once its list is known; the valve's are not.
+    ASSERT_TRUE(bench.link.WaitUntilSent(std::chrono::seconds(5)));
     const auto written = driver.WrittenFrames();
     const auto reportsOn = std::count_if(written.begin(), written.end(), [](const CanFrame& f) {
         return FrameReg(f) == 2 && FrameFlags(f) == (fl::Rtr | fl::R);
@@ -195,10 +203,11 @@ TEST_F(LoadTest, SilentRegisterEndsTheReadingAfterTenTicks) {
     MenuCapture capture(bench.Shared());
     Load(capture, {3});
     ASSERT_TRUE(capture.StartReadAll());
+    AnswersQueued();
     int ticks = 0;
     for (; Reading(capture) && ticks < 100; ++ticks) {
         capture.Tick();
-        ASSERT_TRUE(driver.WaitIdle());
+        AnswersQueued();
     }
     EXPECT_EQ(ticks, 11) << "one tick answered, then ten unanswered reads";
     EXPECT_THAT(user.Errors(), ElementsAre("Timeout on reading registers"));

@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 
 #include "CaptureRig.h"
 #include "FakeDriver.h"
+#include "HeldWrites.h"
 #include "RecordingUserPort.h"
 #include "app/menus/MenuCapture.h"
 #include "app/buslink/FrameId.h"
@@ -71,6 +73,7 @@ protected:
     // tick. Returns the phase the scan ends in.
     MenuCapture::Phase Scan(MenuCapture& capture, int& ticks) {
         capture.StartScan();
+        EXPECT_TRUE(bench.link.WaitUntilSent(std::chrono::seconds(5)));
         EXPECT_TRUE(driver.WaitIdle());
         ticks = 0;
         while (capture.CurrentPhase() == MenuCapture::Phase::Scanning && ticks < 100) {
@@ -124,14 +127,26 @@ TEST_F(ScanTest, OneDeviceIsLoadedWithoutChoosing) {
     EXPECT_EQ(capture.Status(), "Getting menu file(s) for ID:9");
 }
 
-TEST_F(ScanTest, AFailedProbeAbandonsTheScanAndKeepsTheTable) {
+// A stalled adapter fills the send queue: the probe it refuses ends the scan.
+TEST_F(ScanTest, ARefusedProbeAbandonsTheScanAndKeepsTheTable) {
     bench.devices = {{8, "OLDER   ", 0}, {4, "OLD     ", 0}};
-    driver.setResult("UcanWriteCanMsg", 11);
+    testing::HeldWrites held(driver);
+    ASSERT_EQ(bench.link.SendFrame(3, 40, 63, 9, 0x80), UCAN_OK);
+    ASSERT_TRUE(held.WaitUntilHolding());
+    for (std::size_t i = 5; i < FrameSender::kCapacity; ++i) ASSERT_EQ(bench.link.SendFrame(3, 40, 63, 9, 0x80), UCAN_OK);
     MenuCapture capture(bench.Shared());
     capture.StartScan();
     EXPECT_EQ(capture.CurrentPhase(), MenuCapture::Phase::Choosing) << "the old table is offered at once";
-    EXPECT_EQ(driver.writtenCount(), 1u) << "probing stops at the first send error";
     EXPECT_THAT(capture.DeviceLines(), ElementsAre("ID=4   OLD     ", "ID=8   OLDER   "));
+    EXPECT_EQ(bench.link.SendRefused(), 1u) << "probing stops at the first refusal";
+
+    held.Release();
+    ASSERT_TRUE(bench.link.WaitUntilSent(std::chrono::seconds(10)));
+    const auto written = driver.WrittenFrames();
+    ASSERT_EQ(written.size(), FrameSender::kCapacity + 1);
+    for (std::uint8_t node = 0; node < 5; ++node) {
+        EXPECT_EQ(FrameDest(written[written.size() - 5 + node]), node) << "the probes that found room";
+    }
 }
 
 TEST(DeviceName, AdapterTableAndPadding) {

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "FakeDriver.h"
 #include "RecordingUserPort.h"
 #include "app/DataType.h"
@@ -21,10 +23,15 @@ protected:
         item.deviceId = 9;
         item.regId = 0x21;
     }
-    // The Fl byte (remote bit included) of every frame written so far.
-    std::vector<int> SentFlags() const {
+    // Every frame sent so far, once the link has handed them all to the driver.
+    std::vector<CanFrame> Written() {
+        EXPECT_TRUE(link.WaitUntilSent(std::chrono::seconds(5)));
+        return driver.WrittenFrames();
+    }
+    // The Fl byte (remote bit included) of every frame sent so far.
+    std::vector<int> SentFlags() {
         std::vector<int> flags;
-        for (const CanFrame& f : driver.WrittenFrames()) flags.push_back(FrameFlags(f));
+        for (const CanFrame& f : Written()) flags.push_back(FrameFlags(f));
         return flags;
     }
 
@@ -44,8 +51,8 @@ TEST_F(RegisterAccessTest, ListeningIsCountedAndTheLastStopIsSent) {
     EXPECT_EQ(SentFlags(), (std::vector<int>{0xC0, 0xC0, 0x80}));
     StopListening(link, &item);
     EXPECT_EQ(item.requestCount.load(), 0);
-    EXPECT_EQ(driver.writtenCount(), 3u) << "nothing to stop at count 0";
-    const auto frames = driver.WrittenFrames();
+    EXPECT_EQ(Written().size(), 3u) << "nothing to stop at count 0";
+    const auto frames = Written();
     EXPECT_EQ(std::uint32_t{frames[0].Id}, MakeFrameId(3, 9, 63, 0x21, 0xC0));
 }
 
@@ -53,7 +60,7 @@ TEST_F(RegisterAccessTest, NoDeviceGroupHeaderAndNoItem) {
     item.deviceId = 255;
     StartListening(link, item);
     EXPECT_EQ(item.requestCount.load(), 1) << "counted";
-    EXPECT_EQ(driver.writtenCount(), 0u) << "but not sent";
+    EXPECT_EQ(Written().size(), 0u) << "but not sent";
 
     MenuItemType header;
     header.menuGroup = 0x10;
@@ -64,7 +71,7 @@ TEST_F(RegisterAccessTest, NoDeviceGroupHeaderAndNoItem) {
     WriteItem(link, &header, false);
     WriteItem(link, nullptr, false);
     EXPECT_EQ(header.requestCount.load(), 0);
-    EXPECT_EQ(driver.writtenCount(), 0u);
+    EXPECT_EQ(Written().size(), 0u);
 }
 
 TEST_F(RegisterAccessTest, WriteSendsTheEncodedValueWithItsFlags) {
@@ -80,11 +87,11 @@ TEST_F(RegisterAccessTest, WriteSendsTheEncodedValueWithItsFlags) {
         {DataType::Str8, std::string("ABCDEFGHIJ"), false, {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}},
     };
     for (const auto& c : cases) {
-        const std::size_t before = driver.writtenCount();
+        const std::size_t before = Written().size();
         item.type = c.type;
         item.SetValue(c.value);
         WriteItem(link, &item, c.program);
-        const auto frames = driver.WrittenFrames();
+        const auto frames = Written();
         ASSERT_EQ(frames.size(), before + 1);
         const CanFrame& f = frames.back();
         EXPECT_EQ(std::uint32_t{f.Id}, c.program ? 0x192E3F21u : 0x19263F21u);
@@ -98,7 +105,7 @@ TEST_F(RegisterAccessTest, WriteWhileDisconnectedSendsAndReportsNothing) {
     item.type = DataType::U8;
     item.SetValue(std::int64_t{5});
     WriteItem(link, &item, false);
-    EXPECT_EQ(driver.writtenCount(), 0u);
+    EXPECT_EQ(Written().size(), 0u);
     EXPECT_TRUE(user.Errors().empty());
 }
 

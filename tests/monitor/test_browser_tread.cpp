@@ -19,6 +19,8 @@
 #include "app/buslink/FrameId.h"
 #include "app/menus/PrintFormat.h"
 #include "app/monitor/BrowserTread.h"
+#include "app/monitor/LogSink.h"
+#include "app/monitor/LogWriter.h"
 
 namespace tessaline {
 namespace {
@@ -84,8 +86,7 @@ protected:
     // A new row in mode for a new item.
     MenuItemType* Watch(std::uint8_t device, std::uint8_t reg, std::uint8_t mode, const char* format = "%d") {
         records.push_back(Item(device, reg, format));
-        records.back()->watchMode = mode;
-        watch.Add(records.back().get());
+        watch.Add(records.back().get(), mode);
         return records.back().get();
     }
     void StartBrowsing() {
@@ -123,6 +124,7 @@ protected:
     FakeDriver driver{"libcorvane.so"};
     BusLink link{user, dispatch, FAKE_DRIVER_DIR, clock};
     std::vector<std::unique_ptr<MenuItemType>> records;
+    LogWriter logWriter{[this](const std::string& failure) { user.AddEvent(kEventError, kSourceUser, failure); }};
     WatchList watch;
     std::unique_ptr<BrowserTread> worker;
 
@@ -143,7 +145,7 @@ TEST_F(BrowserTreadTest, ValuesReachTheCurrentItemTheRowsAndTheSamplesOfRowOne) 
     auto current = Item(5, 8);
     MenuItemType* scaled = Watch(12, 0x21, kWatchListen, "%.1f");  // scale 10
     Watch(14, 5, kWatchListen);
-    watch.Add(scaled);
+    watch.Add(scaled, kWatchListen);
     dispatch.SetReceiveMode(ReceiveMode::Browsing, current.get(), &watch);
     Start();
     worker->SetCurrentItem(current.get());
@@ -154,8 +156,9 @@ TEST_F(BrowserTreadTest, ValuesReachTheCurrentItemTheRowsAndTheSamplesOfRowOne) 
     clock.Advance(101ms);
     ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return guiUpdates == 2; }));
     EXPECT_THAT(edits, ElementsAre("1234"));
-    EXPECT_THAT(shown[0], ::testing::MatchesRegex("21\\.6 at [0-2][0-9]:[0-5][0-9]:[0-5][0-9]\\.[0-9]{3}"));
-    EXPECT_THAT(shown[1], ::testing::StartsWith("7 at "));
+    // The clock's time of day: 13:05:09.042 at its start, an hour on.
+    EXPECT_EQ(shown[0], "21.6 at 14:05:09.042");
+    EXPECT_EQ(shown[1], "7 at 14:05:09.042");
     EXPECT_EQ(shown[2].substr(0, 4), "21.6") << "both rows of the record show its newest value";
     EXPECT_THAT(Samples(), ElementsAre(21.5, 21.6)) << "row 1 only, over its scale";
     EXPECT_EQ(user.Errors(), std::vector<std::string>{});
@@ -171,7 +174,7 @@ TEST_F(BrowserTreadTest, GuiUpdatesComeAtMostEvery100msOfTheClock) {
     EXPECT_EQ(Samples().size(), 1u) << "matched all the same";
     clock.Advance(101ms);
     ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return guiUpdates == 2; }));
-    EXPECT_THAT(shown[0], ::testing::StartsWith("1 at "));
+    EXPECT_EQ(shown[0], "1 at 14:05:09.042") << "the time it arrived, not the time it was shown";
 }
 
 TEST_F(BrowserTreadTest, AListenRowThatNobodyAsksForStaysEmptyAndNothingIsSent) {
@@ -222,6 +225,8 @@ TEST_F(BrowserTreadTest, RowOneFillsTheSampleBufferUpTo1000WhileNobodyTakesThem)
     ASSERT_EQ(samples.size(), 1000u);
     EXPECT_EQ(samples.front(), 0);
     EXPECT_EQ(samples.back(), 999) << "later samples dropped, none of row 2";
+    EXPECT_EQ(watch.Locked([](const WatchList::Guarded& g) { return g.samplesDropped; }), 200u)
+        << "and every dropped one counted";
 }
 
 // A scan or a block transfer owns the receive queue: the worker leaves it alone,
@@ -249,12 +254,16 @@ TEST_F(BrowserTreadTest, OutsideBrowsingOnlyPollingErrorsAndStatusGoOn) {
 
 TEST_F(BrowserTreadTest, ALogWriteFailureIsReportedOnceAndValuesKeepComing) {
     Watch(5, 8, kWatchListen);
-    ASSERT_EQ(watch.Locked([](WatchList::Guarded& g) { return g.log.Start("/dev/full"); }), std::nullopt);
+    std::string failure;
+    auto full = CreateLogFile("/dev/full", failure);
+    ASSERT_NE(full, nullptr) << failure;
+    watch.Locked([&](WatchList::Guarded& g) { g.log.Start(logWriter, std::move(full)); });
     StartBrowsing();
     Receive({ValueFrame(5, 8, 1), ValueFrame(5, 8, 2), ValueFrame(5, 8, 3)});
     ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return Samples().size() == 3; }));
     Receive({ValueFrame(5, 8, 4)});
     ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return Samples().size() == 4; }));
+    ASSERT_TRUE(logWriter.WaitUntilWritten(5s));
     const auto events = user.Events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].status, kEventError);

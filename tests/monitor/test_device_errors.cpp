@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "FakeDriver.h"
 #include "RecordingUserPort.h"
 #include "app/buslink/FrameId.h"
@@ -84,6 +86,7 @@ TEST_F(DeviceErrorsTest, TurnOnAsksEveryDeviceInTableOrderToReport) {
     link.SetConnectionType(2);
     ASSERT_TRUE(link.ConnectBus());
     TurnOnErrorReports(link, devices);
+    ASSERT_TRUE(link.WaitUntilSent(std::chrono::seconds(5)));
     std::vector<std::uint8_t> asked;
     for (const CanFrame& f : driver.WrittenFrames()) {
         EXPECT_EQ(FrameReg(f), 2);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 
+#include "app/Clock.h"
 #include "app/monitor/BusLoadMeter.h"
 #include "app/monitor/TimeOfDay.h"
 #include "app/monitor/WatchMenu.h"
@@ -16,7 +20,28 @@ TEST(TimeOfDay, HoursMinutesSecondsAndMillisecondsWithinOneDay) {
     EXPECT_EQ(FormatTimeOfDay(0ms), "00:00:00.000");
     EXPECT_EQ(FormatTimeOfDay(24h + 1ms), "00:00:00.001");
     EXPECT_EQ(FormatTimeOfDay(-1ms), "23:59:59.999");
-    EXPECT_EQ(LocalTimeOfDayText().size(), 12u);
+}
+
+// The calendar time as the time zone of the process shows it, milliseconds kept.
+TEST(TimeOfDay, LocalTimeOfDayFollowsTheTimeZone) {
+    const char* previous = std::getenv("TZ");
+    const std::string saved = previous != nullptr ? previous : "";
+    const Clock::WallTime noonUtc{1765540800250ms};  // 2025-12-12 12:00:00.250 UTC
+    const Clock::WallTime beforeEpoch{-1ms};         // 1969-12-31 23:59:59.999 UTC
+    struct Case {
+        const char* zone;
+        Clock::WallTime wall;
+        const char* text;
+    };
+    for (const Case& c : {Case{"UTC0", noonUtc, "12:00:00.250"}, Case{"CET-1", noonUtc, "13:00:00.250"},
+                          Case{"EST5", noonUtc, "07:00:00.250"}, Case{"UTC0", beforeEpoch, "23:59:59.999"}}) {
+        setenv("TZ", c.zone, 1);
+        tzset();
+        EXPECT_EQ(FormatTimeOfDay(Clock::LocalTimeOfDayAt(c.wall)), c.text) << c.zone;
+    }
+    if (previous != nullptr) setenv("TZ", saved.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
 }
 
 TEST(BusLoadMeter, MeasuresOverAtLeastASecondAndRoundsHalvesToEven) {

@@ -29,6 +29,7 @@ public:
         Bind("FakeUcan_Written", written);
         Bind("FakeUcan_SetWriteHook", setWriteHook);
         Bind("FakeUcan_Deliver", deliver);
+        Bind("FakeUcan_SetReceiveLimit", setReceiveLimit);
         Bind("FakeUcan_RaiseEvent", raiseEvent);
         Bind("FakeUcan_RaiseConnectEvent", raiseConnectEvent);
         Bind("FakeUcan_WaitIdle", waitIdle);
@@ -65,6 +66,7 @@ public:
     decltype(&FakeUcan_Written) written;
     decltype(&FakeUcan_SetWriteHook) setWriteHook;
     decltype(&FakeUcan_Deliver) deliver;
+    decltype(&FakeUcan_SetReceiveLimit) setReceiveLimit;
     decltype(&FakeUcan_RaiseEvent) raiseEvent;
     decltype(&FakeUcan_RaiseConnectEvent) raiseConnectEvent;
     decltype(&FakeUcan_WaitIdle) waitIdle;

@@ -25,6 +25,12 @@ UCAN_EXPORT void FakeUcan_Written(size_t index, CanFrame* frame);
 UCAN_EXPORT void FakeUcan_SetWriteHook(FakeUcanWriteHook hook, void* context);
 // Hands frames to the receive thread, which queues each one and raises event 2 for it.
 UCAN_EXPORT void FakeUcan_Deliver(const CanFrame* frames, size_t count);
+// 0 (the default): as above. Otherwise Deliver queues the frames at once, on the
+// caller's thread, into a queue of at most frames, as a driver whose reader runs
+// apart from its callback does; a frame beyond it is dropped and the status word
+// shows "RcvQueue overrun" (0x0040) until it is next read. The receive thread then
+// raises event 2 once per batch.
+UCAN_EXPORT void FakeUcan_SetReceiveLimit(size_t frames);
 // Raises an event of the event callback, or of the connect callback, from the receive thread.
 UCAN_EXPORT void FakeUcan_RaiseEvent(uint8_t event);
 UCAN_EXPORT void FakeUcan_RaiseConnectEvent(uint8_t event);

@@ -47,6 +47,8 @@ struct Driver {
     UcanEventCallback eventCallback = nullptr;
     UcanConnectCallback connectCallback = nullptr;
     std::deque<CanFrame> rxQueue;
+    std::size_t receiveLimit = 0;  // 0: none
+    bool overrun = false;          // a frame found the limited queue full since the last status
     std::deque<Job> jobs;
     bool busy = false;
     bool stop = false;
@@ -204,7 +206,8 @@ UCAN_EXPORT UcanResult UcanWriteCanMsg(UcanHandle, CanFrame* frame) {
 UCAN_EXPORT UcanResult UcanGetStatus(UcanHandle, UcanStatus* status) {
     const auto r = Record("UcanGetStatus");
     std::lock_guard lock(State().lock);
-    status->CanStatus = State().canStatus;
+    status->CanStatus = static_cast<uint16_t>(State().canStatus | (State().overrun ? 0x0040 : 0));
+    State().overrun = false;
     status->UsbStatus = 0;
     return r;
 }
@@ -232,6 +235,8 @@ UCAN_EXPORT void FakeUcan_Reset(void) {
     d.writeHook = nullptr;
     d.writeHookContext = nullptr;
     d.rxQueue.clear();
+    d.receiveLimit = 0;
+    d.overrun = false;
     d.jobs.clear();
 }
 UCAN_EXPORT void FakeUcan_SetResult(const char* name, uint8_t code) {
@@ -264,7 +269,30 @@ UCAN_EXPORT void FakeUcan_SetWriteHook(FakeUcanWriteHook hook, void* context) {
     State().writeHookContext = context;
 }
 UCAN_EXPORT void FakeUcan_Deliver(const CanFrame* frames, size_t count) {
+    Driver& d = State();
+    bool limited = false;
+    {
+        std::lock_guard lock(d.lock);
+        limited = d.receiveLimit > 0;
+        if (limited) {
+            for (size_t i = 0; i < count; ++i) {
+                if (d.rxQueue.size() < d.receiveLimit) {
+                    d.rxQueue.push_back(frames[i]);
+                } else {
+                    d.overrun = true;
+                }
+            }
+        }
+    }
+    if (limited) {
+        Enqueue(EventJob{UCAN_EVENT_RECEIVE});
+        return;
+    }
     Enqueue(FrameJob{std::vector<CanFrame>(frames, frames + count)});
+}
+UCAN_EXPORT void FakeUcan_SetReceiveLimit(size_t frames) {
+    std::lock_guard lock(State().lock);
+    State().receiveLimit = frames;
 }
 UCAN_EXPORT void FakeUcan_RaiseEvent(uint8_t event) { Enqueue(EventJob{event}); }
 UCAN_EXPORT void FakeUcan_RaiseConnectEvent(uint8_t event) { Enqueue(ConnectJob{event}); }

@@ -2,9 +2,11 @@
 // the queue between the driver's thread and the writer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
+#include "ManualClock.h"
 #include "app/buslink/FrameId.h"
 #include "app/tools/CandumpLine.h"
 #include "app/tools/FrameCapture.h"
@@ -45,7 +47,8 @@ TEST(CandumpLine, DataRemoteAndStandardFrames) {
 }
 
 TEST(FrameCapture, KeepsOrderDropsBeyondItsCapacityAndCountsBoth) {
-    FrameCapture capture(3);
+    testing::ManualClock clock;
+    FrameCapture capture(3, clock);
     for (std::uint32_t id = 1; id <= 5; ++id) capture.Push(Frame(id, UCAN_FORMAT_EXTENDED, {}), FrameDirection::Received);
     std::vector<CapturedFrame> batch;
     capture.TakeAll(batch);
@@ -55,11 +58,12 @@ TEST(FrameCapture, KeepsOrderDropsBeyondItsCapacityAndCountsBoth) {
     EXPECT_EQ(capture.Captured(), 3u);
     EXPECT_EQ(capture.Dropped(), 2u);
 
+    clock.Advance(std::chrono::microseconds(1500));
     capture.Push(Frame(6, UCAN_FORMAT_EXTENDED, {}), FrameDirection::Sent);
     capture.TakeAll(batch);
     ASSERT_EQ(batch.size(), 1u) << "the batch is emptied before the swap";
     EXPECT_EQ(batch[0].direction, FrameDirection::Sent);
-    EXPECT_GT(batch[0].wallMicros, 1'600'000'000'000'000) << "wall-clock time, as candump logs";
+    EXPECT_EQ(batch[0].wallMicros, 1765540800251500) << "the calendar time, as candump logs";
 }
 
 // The driver's thread pushes while the writer takes: every frame arrives once, in order.
