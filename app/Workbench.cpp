@@ -109,6 +109,8 @@ void Workbench::SelectItem(MenuItemType* item) {
     if (Connected()) StopListening(currentItem_);
     currentItem_ = item;
     worker_.SetCurrentItem(item);
+    // A text handed over for the previous item has not been taken yet: it is not this one's.
+    editText_.reset();
     if (item == nullptr || !Connected()) return;
     dispatch_.SetReceiveMode(ReceiveMode::Browsing, item, &watch_);
     StartListening(*item);
@@ -165,6 +167,7 @@ void Workbench::ReleaseReferences() {
     ClearWatch();
     currentItem_ = nullptr;
     worker_.SetCurrentItem(nullptr);
+    editText_.reset();
     worker_.WaitForRecords();
     dispatch_.DetachFilter();
 }

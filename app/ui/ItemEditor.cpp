@@ -72,6 +72,7 @@ ItemEditor::ItemEditor(QWidget* parent)
     connect(edit_, &QLineEdit::textChanged, this, [this] {
         if (edit_->isEnabled()) enter_->show();
     });
+    connect(edit_, &QLineEdit::textEdited, this, [this] { SetHoldsValue(true); });
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -95,6 +96,7 @@ void ItemEditor::SetItem(MenuItemType* item, AccessLevel level, bool connected) 
     unit_->setText(item != nullptr ? QString::fromStdString(item->unit) : QString());
     if (connected) {
         edit_->clear();
+        SetHoldsValue(false);
         liveEdit_ = item != nullptr;
     } else {
         ShowValue();
@@ -106,11 +108,18 @@ void ItemEditor::SetItem(MenuItemType* item, AccessLevel level, bool connected) 
 void ItemEditor::ShowArrivedValue(const QString& text) {
     if (!liveEdit_) return;
     edit_->setText(text);
+    SetHoldsValue(true);
     enter_->hide();
 }
 
 void ItemEditor::ShowValue() {
     edit_->setText(item_ != nullptr ? QString::fromStdString(ValueText(*item_, item_->Value())) : QString());
+    SetHoldsValue(item_ != nullptr);
+}
+
+void ItemEditor::SetHoldsValue(bool holds) {
+    holdsValue_ = holds;
+    program_->setEnabled(holds);
 }
 
 void ItemEditor::Step(int delta) {
@@ -130,7 +139,7 @@ bool ItemEditor::TakeWheel(int delta) {
 }
 
 void ItemEditor::WriteFromEditor(bool program) {
-    if (item_ != nullptr) {
+    if (item_ != nullptr && holdsValue_) {
         const EditorEntry entry = EntryFromEditor(*item_, edit_->text().toStdString(), program);
         if (entry.outcome == EditorEntry::Outcome::NotANumber) {
             QMessageBox::critical(this, QStringLiteral("Error"),

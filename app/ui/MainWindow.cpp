@@ -64,6 +64,8 @@ MainWindow::MainWindow(MainWindowSetup setup)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     BuildLayout();
     ConnectMenu();
+    // The value arrives with the watch worker's GUI update, not a timer tick later.
+    bench_.OnMonitorUpdate([this] { ShowArrivedValue(); });
     versionLabel_->setText(setup_.versionText);
     RefreshGrid();
 
@@ -312,7 +314,6 @@ void MainWindow::OnTimer() {
     bench_.Tick();
     FollowCapture();
     dataFiles_->Follow();
-    ShowArrivedValue();
     status_->SetDroppedFrames(bench_.Counters().Dropped());
     ticking_ = false;
 }

@@ -92,6 +92,36 @@ private slots:
         QCOMPARE(e.Edit()->text(), QStringLiteral("123"));
     }
 
+    // The item's stored value may be old: until its answer arrives the box is empty
+    // and neither "Program" nor Enter sends anything.
+    void nothingIsWrittenBeforeTheValueArrives() {
+        Editor e;
+        auto item = MakeItem({.rights = kUserWritableNv, .value = std::int64_t{5}});
+        e.editor.SetItem(item.get(), AccessLevel::User, true);
+        auto* program = e.Get<QPushButton>("BtnProgram");
+        QVERIFY(!program->isHidden());
+        QVERIFY(!program->isEnabled());
+        e.editor.WriteFromEditor(true);
+        e.editor.WriteFromEditor(false);
+        QCOMPARE(e.writes.size(), 0);
+        QCOMPARE(e.Edit()->text(), QString());
+
+        e.editor.ShowArrivedValue(QStringLiteral("12"));
+        QVERIFY(program->isEnabled());
+        QTest::mouseClick(program, Qt::LeftButton);
+        QCOMPARE(e.writes.size(), 1);
+        QCOMPARE(ToInteger(item->Value()), 12);
+
+        // A value the user types is the user's to write.
+        e.editor.SetItem(item.get(), AccessLevel::User, true);
+        QVERIFY(!program->isEnabled());
+        QTest::keyClicks(e.Edit(), QStringLiteral("7"));
+        QVERIFY(program->isEnabled());
+        QTest::mouseClick(program, Qt::LeftButton);
+        QCOMPARE(e.writes.size(), 2);
+        QCOMPARE(ToInteger(item->Value()), 7);
+    }
+
     void enterWritesANewValueLimitedAndProgramWritesEvenTheSame() {
         Editor e;
         auto item = MakeItem({.rights = kUserWritableNv, .value = std::int64_t{5}});

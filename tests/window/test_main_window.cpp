@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "BenchSession.h"
 #include "ModalDriver.h"
@@ -32,10 +33,12 @@
 #include "VirtualBus.h"
 #include "app/buslink/DriverLibrary.h"
 #include "app/menus/CsvFile.h"
+#include "app/menus/ValueConvert.h"
 #include "app/menus/ValueText.h"
 #include "app/settings/Settings.h"
 #include "app/settings/SettingsLocation.h"
 #include "app/ui/AboutBox.h"
+#include "app/ui/DeviceTree.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/OptionsDialog.h"
 #include "app/ui/PasswordDialog.h"
@@ -106,6 +109,31 @@ class TestMainWindow : public QObject {
 private:
     static std::optional<bench::RegisterValue> BenchValue(testing::BenchSession& session, std::uint8_t reg) {
         return session.OnBus([&](bench::VirtualBus& bus) { return bus.DeviceAt(7)->Value(reg, bench::BenchTime{0}); });
+    }
+
+    // Returns, holding the GUI thread, once the watch worker has matched a new answer
+    // of the current register (reg on device 7) that no GUI update has shown yet: a
+    // new value is set on the bench right after an update, and the worker has about
+    // 100 ms until its next one. Tried again when the answer comes too late.
+    static bool HoldWithAnswerPending(MainWindow& window, testing::BenchSession& session, std::uint8_t reg) {
+        const MenuItemType* item = window.Bench().CurrentItem();
+        for (std::int64_t value = 1200; value < 1210; ++value) {
+            bool set = false;
+            const auto listener = window.Bench().OnMonitorUpdate([&] {
+                if (set) return;
+                session.OnBus([&](bench::VirtualBus& bus) { bus.DeviceAt(7)->SetValue(reg, bench::RegisterValue(value)); });
+                set = true;
+            });
+            QElapsedTimer waited;
+            waited.start();
+            while (!set && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            window.Bench().RemoveMonitorListener(listener);
+            QElapsedTimer held;
+            held.start();
+            while (ToInteger(item->Value()) != value && held.elapsed() < 300) std::this_thread::yield();
+            if (ToInteger(item->Value()) == value) return true;
+        }
+        return false;
     }
 
     // Types into the edit box as the user does and presses Enter.
@@ -469,6 +497,42 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window->Bench().CurrentPhase() == Phase::Hidden && window->Bench().ItemsVersion() > version,
                                  kScanMs);
         QCOMPARE(NodeCount(Tree(*window)), 3);
+    }
+
+    // The first register's newest answer has been matched, but its GUI update has not
+    // run, when the user picks a second register that does not answer: the box stays
+    // empty and "Program" cannot write the first register's value into the second.
+    void aNewRegisterNeverShowsNorProgramsThePreviousOnesValue() {
+        auto session = StartBench("one-device.json", "[Permisions]\nCurrent=1\n[Password]\nPermissions=PRv53wd\n");
+        auto window = OpenWindow(fs::current_path());
+        CONNECT_AND_LOAD_ONE(*window);
+        QCOMPARE(window->Level(), AccessLevel::Service);
+        auto* tree = static_cast<DeviceTree*>(Tree(*window));
+        const int limit = tree->AbsoluteIndex(NodeNamed(tree, QStringLiteral("Service limit")));
+        DoubleClick(tree, NodeNamed(tree, QStringLiteral("Mixer speed")));
+        QTRY_COMPARE(Edit(*window)->text(), QStringLiteral("1500"));
+
+        // The GUI thread serves nothing from here until the second register is chosen.
+        QVERIFY(HoldWithAnswerPending(*window, *session, 8));
+        session->OnBus([](bench::VirtualBus& bus) { bus.DeviceAt(7)->Faults().noValues = true; });
+        window->SelectNode(limit);
+        QVERIFY(LabelText(*window, "STlabel").endsWith(QStringLiteral(": Service limit")));
+
+        int updates = 0;
+        const auto listener = window->Bench().OnMonitorUpdate([&] { ++updates; });
+        QTRY_VERIFY(updates >= 2);  // the held update and the next one have been shown
+        window->Bench().RemoveMonitorListener(listener);
+        QCOMPARE(Edit(*window)->text(), QString());
+        auto* program = Child<QPushButton>(*window, "BtnProgram");
+        QVERIFY(program->isVisible());
+        QVERIFY(!program->isEnabled());
+        program->click();
+
+        // Asked again, the register answers after anything the click could have sent.
+        session->OnBus([](bench::VirtualBus& bus) { bus.DeviceAt(7)->Faults().noValues = false; });
+        window->SelectNode(limit);
+        QTRY_COMPARE(Edit(*window)->text(), QStringLiteral("500"));
+        QCOMPARE(BenchValue(*session, 10), std::optional(bench::RegisterValue(std::int64_t{500})));
     }
 
     // The window's event loop keeps running while a slow device's menu downloads.
