@@ -134,6 +134,11 @@ public:
     WatchMenuState WatchMenu() const { return UpdateWatchMenu(Connected(), watchShown_, watch_.Size()); }
     // The grid's rows as last drawn and updated; empty while the view is not shown.
     const std::vector<WatchRowView>& WatchRows() const { return watchRows_; }
+    // Raised whenever rows are added, removed or moved, so the grid drops its selection.
+    std::uint64_t WatchRowsVersion() const { return watchRowsVersion_; }
+    // Removes the rows of items the tree does not show at the access level it was
+    // built for (tree index 0), from the last to the first.
+    void DeleteHiddenWatchRows();
     // "Log to file": creates path anew; false (the reason shown) when it cannot.
     bool StartLog(const std::string& path);
     void StopLog();
@@ -230,6 +235,7 @@ private:
     bool liveEdit_ = false;
     bool chartVisible_ = false;
     std::vector<WatchRowView> watchRows_;
+    std::uint64_t watchRowsVersion_ = 0;
     std::optional<std::string> editText_;
     BusLoadMeter busLoad_;
     ChartModel chart_;

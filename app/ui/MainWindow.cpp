@@ -254,12 +254,15 @@ void MainWindow::ApplyAccessLevel() {
     menu_.ShowAccessLevel(bench_.Connected(), access_.Level());
     MenuItemType* previous = bench_.CurrentItem();
     BuildTree();
-    if (previous == nullptr) return;
-    tree_->setFocus();
-    // A hidden item has tree index 0; the node after the first device's takes its place.
-    const int index = previous->treeIndex != 0 ? previous->treeIndex : 1;
-    tree_->SelectAbsoluteIndex(index);
-    SelectNode(index);
+    if (previous != nullptr) {
+        tree_->setFocus();
+        // A hidden item has tree index 0; the node after the first device's takes its place.
+        const int index = previous->treeIndex != 0 ? previous->treeIndex : 1;
+        tree_->SelectAbsoluteIndex(index);
+        SelectNode(index);
+    }
+    // What the new level hides is not watched either, current item or not.
+    if (watch_->Shown()) bench_.DeleteHiddenWatchRows();
 }
 
 std::uint8_t MainWindow::CurrentNode() const {

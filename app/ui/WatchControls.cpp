@@ -163,6 +163,12 @@ void WatchControls::ShowUpdate() {
 
 void WatchControls::FillRows() {
     const std::vector<WatchRowView>& rows = bench_.WatchRows();
+    // A highlighted row no longer names the entry it did: nothing stays selected.
+    if (rowsVersion_ != bench_.WatchRowsVersion()) {
+        rowsVersion_ = bench_.WatchRowsVersion();
+        grid_->setCurrentCell(-1, -1);
+        grid_->clearSelection();
+    }
     for (int row = 1; row < InfoGrid::kRows; ++row) {
         const std::size_t at = static_cast<std::size_t>(row - 1);
         const WatchRowView empty;

@@ -4,6 +4,7 @@
 // error reports in the event list.
 #include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "VirtualBus.h"
 #include "WindowDriving.h"
 #include "app/ui/MainStatusBar.h"
+#include "app/ui/PasswordDialog.h"
 #include "app/ui/ProcessSetup.h"
 #include "app/ui/StatusIcons.h"
 
@@ -238,6 +240,61 @@ private slots:
         QCOMPARE(Cell(window, 0, 0), QStringLiteral("Name"));
         QCOMPARE(FilledRows(window), 0);
         QVERIFY(!Action(window, "DeleteWatch")->isEnabled());
+    }
+
+    // After each change of the list nothing is highlighted, so a highlighted row is
+    // always the one Ctrl+D deletes.
+    void aChangeOfTheListLeavesNoRowHighlighted() {
+        OpenConnected();
+        QWidget& window = *window_;
+        SelectNode(window, "Mixer speed");
+        for (int i = 0; i < 3; ++i) PressCtrl(window, Qt::Key_L);
+        QTableWidget* grid = Grid(window);
+        const auto clickRow = [&](int row) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row - 1, 0)).center());
+        };
+        clickRow(2);
+        QVERIFY(!grid->selectedItems().isEmpty());
+        PressCtrl(window, Qt::Key_P);
+        QVERIFY(grid->selectedItems().isEmpty());
+        QCOMPARE(FilledRows(window), 4);
+
+        clickRow(3);
+        PressCtrl(window, Qt::Key_D);
+        QCOMPARE(FilledRows(window), 3);
+        QVERIFY(grid->selectedItems().isEmpty());
+        clickRow(1);
+        PressCtrl(window, Qt::Key_D);
+        QCOMPARE(FilledRows(window), 2);
+        QVERIFY(grid->selectedItems().isEmpty());
+    }
+
+    // A wrong password drops the level to User: the rows of what User level hides go,
+    // with or without a current item, and the rest stay.
+    void aLowerLevelRemovesTheRowsItHides() {
+        session_ = StartBench("one-device.json", "[Permisions]\nCurrent=1\n[Password]\nPermissions=PRv53wd\n");
+        window_ = OpenWindow(fs::current_path());
+        CONNECT_AND_LOAD_ONE(*window_);
+        QWidget& window = *window_;
+        SelectNode(window, "Service limit");
+        PressCtrl(window, Qt::Key_I);
+        SelectNode(window, "Mixer speed");
+        PressCtrl(window, Qt::Key_I);
+        SelectNode(window, "Service limit");
+        PressCtrl(window, Qt::Key_P);
+        QCOMPARE(FilledRows(window), 3);
+        QCOMPARE(window_->Bench().CurrentItem(), nullptr);
+
+        WhenModal<PasswordDialog> password([](PasswordDialog* dialog) {
+            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("edPassword")), QStringLiteral("wrong"));
+            dialog->accept();
+        });
+        Action(window, "aPassword")->trigger();
+        QCOMPARE(password.Seen(), 1);
+        QCOMPARE(window_->Level(), AccessLevel::User);
+        QCOMPARE(FilledRows(window), 1);
+        QCOMPARE(Cell(window, 1, 0), QStringLiteral("Mixer speed"));
+        QCOMPARE(window_->Bench().WatchRows().size(), std::size_t{1});
     }
 
     // "Log to file" cancelled stays checked with nothing logged; choosing it again unchecks it.
