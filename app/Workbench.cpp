@@ -31,6 +31,8 @@ Workbench::~Workbench() {
 }
 
 bool Workbench::Connect(bool scan) {
+    // Before the link opens, so that no frame of the new connection is missed.
+    countedBeforeConnect_ = {dispatch_.TotalReceived(), dispatch_.rxQueue.Dropped(), dispatch_.errorQueue.Dropped()};
     if (!link_.ConnectBus()) {
         user_.AddEvent(kEventError, kSourceUser, "No connection");
         return false;
@@ -159,8 +161,9 @@ std::optional<std::string> Workbench::ProgramName(std::uint8_t device, std::stri
 }
 
 ReceiveCounters Workbench::Counters() {
-    return {dispatch_.TotalReceived(), dispatch_.rxQueue.Dropped(), dispatch_.errorQueue.Dropped(),
-            link_.DriverQueueOverrun()};
+    const ReceiveCounters& before = countedBeforeConnect_;
+    return {dispatch_.TotalReceived() - before.received, dispatch_.rxQueue.Dropped() - before.rxQueueDropped,
+            dispatch_.errorQueue.Dropped() - before.errorQueueDropped, link_.DriverQueueOverrun()};
 }
 
 void Workbench::ReleaseReferences() {

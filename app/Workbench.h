@@ -196,7 +196,8 @@ public:
     const ErrorItemList& Errors() const { return errors_; }
     // Raised whenever the ItemList is replaced.
     std::uint64_t ItemsVersion() const { return capture_.ItemsVersion(); }
-    // Asks the driver about its own queue too, so it is the GUI thread's.
+    // Counted since the last Connect. Asks the driver about its own queue too, so it
+    // is the GUI thread's.
     ReceiveCounters Counters();
     UserPort& User() const { return user_; }
 
@@ -228,6 +229,7 @@ private:
     MenuCapture capture_;
     DataFileTransfer dataFile_;
     bool announceConnected_ = false;
+    ReceiveCounters countedBeforeConnect_;
     Phase lastPhase_ = Phase::Hidden;
 
     // The watch view's side on this thread.
