@@ -176,8 +176,8 @@ void MainWindow::BuildLayout() {
     connect(&user_, &GuiUserPort::statusTextChanged, status_, &MainStatusBar::SetBusStatus);
     watch_ = std::make_unique<WatchControls>(bench_, menu_, grid_, tree_, status_, this, [this] { RefreshGrid(); });
 
-    // The client area's design size, with the menu bar above it.
-    setMinimumSize(688, 378 + menuBar()->sizeHint().height());
+    // A fresh settings file opens the window at its smallest size.
+    setMinimumSize(WindowPlacement{}.width, WindowPlacement{}.height);
 }
 
 void MainWindow::ConnectMenu() {
@@ -206,6 +206,13 @@ void MainWindow::LoadSettingsIntoWindow() {
     // The stored level counts only as far as the stored password allows.
     if (access_.RequestAccessLevel(settings_.accessLevel)) ApplyAccessLevel();
     UpdateWatchMenu();
+}
+
+bool MainWindow::event(QEvent* event) {
+    // A menu entry's hint would cover the status bar's panels as a temporary message,
+    // and stay there while the menu bar is disabled: the hints are tool tips instead.
+    if (event->type() == QEvent::StatusTip) return true;
+    return QMainWindow::event(event);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -294,6 +301,10 @@ void MainWindow::Disconnect() {
 
 void MainWindow::ShowDisconnected() {
     menu_.ShowConnectionState(false, access_.Level());
+    if (bench_.Items().empty()) {
+        tree_->ShowNotConnected();
+        itemLabel_->setText(QStringLiteral("Not connected"));
+    }
     if (menu_.showWatch->isChecked()) menu_.showWatch->setChecked(false);
     RefreshGrid();
     currentNode_ = kNoNode;
@@ -346,6 +357,9 @@ void MainWindow::FollowCapture() {
     const Phase before = shownPhase_;
     shownPhase_ = phase;
     if (phase != Phase::Hidden) return;
+    // A scan that found nothing leaves the connection open: the label says so.
+    if (before != Phase::Hidden && bench_.Connected() && bench_.Items().empty())
+        itemLabel_->setText(QStringLiteral("No devices online"));
     if (treeItemsVersion_ != seenItemsVersion_) {
         treeItemsVersion_ = seenItemsVersion_;
         currentNode_ = kNoNode;
@@ -360,12 +374,20 @@ void MainWindow::FollowCapture() {
 void MainWindow::BuildTree() {
     bench_.SelectItem(nullptr);
     editor_->SetItem(nullptr, access_.Level(), bench_.Connected());
+    // Cleared first, always: the nodes of records that are gone must not stay.
+    if (bench_.Connected()) {
+        tree_->clear();
+    } else {
+        tree_->ShowNotConnected();
+    }
     const ItemList& items = bench_.Items();
     if (!items.empty()) {
         const ItemTree tree = BuildItemTree(items, access_.Level());
         StoreTreeIndices(bench_.ItemsForTree(), tree);
         tree_->Show(tree);
         itemLabel_->setText(Text(tree.lastRootLabel));
+    } else {
+        itemLabel_->setText(bench_.Connected() ? QStringLiteral("No devices online") : QStringLiteral("Not connected"));
     }
     RefreshGrid();
 }

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -19,6 +21,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QFileDialog>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,12 +36,14 @@
 #include "VirtualBus.h"
 #include "app/buslink/DriverLibrary.h"
 #include "app/menus/CsvFile.h"
+#include "app/menus/CsvWriter.h"
 #include "app/menus/ValueConvert.h"
 #include "app/menus/ValueText.h"
 #include "app/settings/Settings.h"
 #include "app/settings/SettingsLocation.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/DeviceTree.h"
+#include "app/ui/MainStatusBar.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/OptionsDialog.h"
 #include "app/ui/PasswordDialog.h"
@@ -113,8 +118,8 @@ private:
 
     // Returns, holding the GUI thread, once the watch worker has matched a new answer
     // of the current register (reg on device 7) that no GUI update has shown yet: a
-    // new value is set on the bench right after an update, and the worker has about
-    // 100 ms until its next one. Tried again when the answer comes too late.
+    // new value is set on the bench and asked for during an update, and the worker
+    // has about 100 ms until its next one. Tried again when the answer comes too late.
     static bool HoldWithAnswerPending(MainWindow& window, testing::BenchSession& session, std::uint8_t reg) {
         const MenuItemType* item = window.Bench().CurrentItem();
         for (std::int64_t value = 1200; value < 1210; ++value) {
@@ -122,6 +127,9 @@ private:
             const auto listener = window.Bench().OnMonitorUpdate([&] {
                 if (set) return;
                 session.OnBus([&](bench::VirtualBus& bus) { bus.DeviceAt(7)->SetValue(reg, bench::RegisterValue(value)); });
+                // Asked at once rather than at the next listen period, which may come
+                // just after the worker's next update.
+                window.Bench().StartListening(*window.Bench().CurrentItem());
                 set = true;
             });
             QElapsedTimer waited;
@@ -130,7 +138,9 @@ private:
             window.Bench().RemoveMonitorListener(listener);
             QElapsedTimer held;
             held.start();
-            while (ToInteger(item->Value()) != value && held.elapsed() < 300) std::this_thread::yield();
+            // Polled without serving events, leaving the processor to the bench and the worker.
+            while (ToInteger(item->Value()) != value && held.elapsed() < 1000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (ToInteger(item->Value()) == value) return true;
         }
         return false;
@@ -164,6 +174,13 @@ private slots:
         QCOMPARE(Action(*window, "InsertWatch")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
         QCOMPARE(Action(*window, "mShowHelp")->shortcut(), QKeySequence(Qt::Key_F1));
         QCOMPARE(Action(*window, "Connect")->statusTip(), QStringLiteral("Connects to CAN"));
+        QCOMPARE(window->size(), QSize(674, 391));
+        // Nothing measured yet; a menu entry's hint leaves the panels in view.
+        QCOMPARE(Child<MainStatusBar>(*window, "StatusBar")->LoadText(), QString());
+        Action(*window, "Connect")->showStatusText(window->menuBar());
+        QCOMPARE(window->statusBar()->currentMessage(), QString());
+        QVERIFY(Child<QWidget>(*window, "BusStatusPanel")->isVisible());
+        QVERIFY(Child<QWidget>(*window, "BusLoadPanel")->isVisible());
         QCOMPARE(QLocale().toString(1234.5), QStringLiteral("1234.5"));
 
         QString aboutVersion;
@@ -374,6 +391,45 @@ private slots:
         QTRY_VERIFY(!ScanWindowOf(*window)->isVisible());
         QVERIFY(window->centralWidget()->isEnabled());
         QVERIFY(window->Bench().Items().empty());
+        // Connected all the same, and the label says what is true.
+        QVERIFY(HasEvent(*window, QStringLiteral("Connected")));
+        QVERIFY(Action(*window, "Disconnect1")->isEnabled());
+        QCOMPARE(LabelText(*window, "STlabel"), QStringLiteral("No devices online"));
+        Action(*window, "Disconnect1")->trigger();
+        QCOMPARE(LabelText(*window, "STlabel"), QStringLiteral("Not connected"));
+        QCOMPARE(Tree(*window)->topLevelItem(0)->text(0), QStringLiteral("Not connected"));
+    }
+
+    // A file with no rows, or whose first row fails, leaves no node of the records
+    // loaded before.
+    void loadingACsvFileClearsTheTreeFirst() {
+        ScratchFolder folder;
+        const std::string header = "Device: PUMP        Date: 1.1.2024\r\n" + std::string(kCsvColumnHeader) + "\r\n";
+        const fs::path good = folder.Path() / "good.csv";
+        WriteFile(good, header + "PUMP    ;$5;$8;$0;u16;AUS;NV;0;3000;SPD;%d rpm;Speed;1234\r\n");
+        const fs::path empty = folder.Path() / "empty.csv";
+        WriteFile(empty, header);
+        const fs::path bad = folder.Path() / "bad.csv";
+        WriteFile(bad, header + "PUMP    ;$5;$8;;u16;AUS;NV;0;3000;SPD;%d rpm;Speed;1234\r\n");
+        auto window = OpenWindow(folder.Path());
+        const auto load = [&](const fs::path& file) {
+            WhenModal<QFileDialog> dialog([&](QFileDialog* d) {
+                d->selectFile(QString::fromStdString(file.string()));
+                QMetaObject::invokeMethod(d, "accept");
+            });
+            Action(*window, "LoadCSV")->trigger();
+            QCOMPARE(dialog.Seen(), 1);
+        };
+        for (const fs::path& file : {empty, bad}) {
+            load(good);
+            QVERIFY(NodeNamed(Tree(*window), QStringLiteral("Speed")) != nullptr);
+            MessageBoxCloser boxes;
+            load(file);
+            QCOMPARE(boxes.Texts().size(), file == bad ? 1 : 0);
+            QCOMPARE(NodeCount(Tree(*window)), 1);
+            QCOMPARE(Tree(*window)->topLevelItem(0)->text(0), QStringLiteral("Not connected"));
+            QCOMPARE(LabelText(*window, "STlabel"), QStringLiteral("Not connected"));
+        }
     }
 
     // The tree by level, and the current item kept (or replaced by the first node)

@@ -111,7 +111,7 @@ private slots:
         QWidget& window = *window_;
         QCOMPARE(Cell(window, 0, 0), QStringLiteral("Name"));
         QCOMPARE(Cell(window, 0, 3), QStringLiteral("Time"));
-        QVERIFY(Grid(window)->isEnabled());
+        QCOMPARE(Grid(window)->selectionMode(), QAbstractItemView::SingleSelection);
         QVERIFY(Action(window, "InsertWatch")->isEnabled());
         QVERIFY(!Action(window, "DeleteWatch")->isEnabled());
 
@@ -123,6 +123,10 @@ private slots:
         QCOMPARE(FilledRows(window), 2);
         QCOMPARE(Cell(window, 1, 0), QStringLiteral("Mixer load"));
         QCOMPARE(Cell(window, 1, 2), QStringLiteral("MIXER   :7 Load"));
+        for (const int row : {1, 2}) {
+            const int width = Grid(window)->fontMetrics().horizontalAdvance(Cell(window, row, 2));
+            QVERIFY2(width < Grid(window)->columnWidth(2), qPrintable(QStringLiteral("%1 px, column %2").arg(width).arg(Grid(window)->columnWidth(2))));
+        }
         QVERIFY(Action(window, "DeleteWatch")->isEnabled());
         QVERIFY(Action(window, "LogToFile")->isEnabled());
 
@@ -234,7 +238,7 @@ private slots:
         QVERIFY(!Action(window, "LogToFile")->isChecked());
         QVERIFY(window_->Bench().WatchRows().empty());
         QCOMPARE(Cell(window, 0, 0), QStringLiteral("Parameter"));
-        QVERIFY(!Grid(window)->isEnabled());
+        QCOMPARE(Grid(window)->selectionMode(), QAbstractItemView::NoSelection);
         QVERIFY(!Action(window, "InsertWatch")->isEnabled());
         Action(window, "ShowWatch")->trigger();
         QCOMPARE(Cell(window, 0, 0), QStringLiteral("Name"));
