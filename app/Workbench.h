@@ -145,6 +145,7 @@ public:
     bool Logging() const;
     // Records per minute, 0 for no limit.
     void SetMaxLogRate(int recordsPerMinute);
+    int MaxLogRate() const;
     // While live edit is on, values arriving for the current item become the edit
     // text; SelectItem turns it on while connected, the window off when the user types.
     void SetLiveEdit(bool on) { liveEdit_ = on; }

@@ -175,6 +175,10 @@ void Workbench::SetMaxLogRate(int recordsPerMinute) {
     watch_.Locked([&](WatchList::Guarded& g) { g.log.SetMaxRate(recordsPerMinute); });
 }
 
+int Workbench::MaxLogRate() const {
+    return watch_.Locked([](const WatchList::Guarded& g) { return g.log.MaxRate(); });
+}
+
 void Workbench::SetChartVisible(bool visible) {
     chartVisible_ = visible;
     if (visible) ChartSetup();

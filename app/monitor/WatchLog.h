@@ -33,6 +33,7 @@ public:
 
     // Records per minute, 0 for no limit. Negative counts as no limit too.
     void SetMaxRate(int recordsPerMinute) { maxRate_ = recordsPerMinute; }
+    int MaxRate() const { return maxRate_; }
 
     // A value arrived for rows[row] at now; timeText is its time of day. Returns the
     // reason when a line could not be written, only for the first failure since

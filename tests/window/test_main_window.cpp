@@ -263,6 +263,22 @@ private slots:
         QCOMPARE(LoadSettings(folder.Path() / kSettingsFileName).storedPassword, std::string("guess"));
     }
 
+    // "OK" gives the watch log the new rate at once, not at the next "OK".
+    void theNewLogRateReachesTheLogOnTheFirstOk() {
+        ScratchFolder folder;
+        auto window = OpenWindow(folder.Path());
+        QCOMPARE(window->Bench().MaxLogRate(), 0);
+        WhenModal<OptionsDialog> options([](OptionsDialog* dialog) {
+            auto* rate = dialog->findChild<QLineEdit*>(QStringLiteral("edMaxLogRate"));
+            rate->selectAll();
+            QTest::keyClicks(rate, QStringLiteral("30"));
+            dialog->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+        });
+        Action(*window, "Options1")->trigger();
+        QCOMPARE(options.Seen(), 1);
+        QCOMPARE(window->Bench().MaxLogRate(), 30);
+    }
+
     void aSignalClosesTheWindowAndSavesTheSettings_data() {
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGINT") << SIGINT;
