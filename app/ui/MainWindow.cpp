@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSplitter>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@
 #include "app/menus/ItemAtTreeIndex.h"
 #include "app/menus/ValueText.h"
 #include "app/settings/DeviceChoices.h"
+#include "app/settings/ScreenPlacement.h"
 #include "app/settings/SettingsLocation.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/ChartWindow.h"
@@ -34,6 +36,7 @@
 #include "app/ui/MainStatusBar.h"
 #include "app/ui/OptionsDialog.h"
 #include "app/ui/PasswordDialog.h"
+#include "app/ui/QuitOnSignals.h"
 #include "app/ui/ScanWindow.h"
 #include "app/ui/WatchControls.h"
 #include "can_interfaces.h"
@@ -68,6 +71,8 @@ MainWindow::MainWindow(MainWindowSetup setup)
     bench_.OnMonitorUpdate([this] { ShowArrivedValue(); });
     versionLabel_->setText(setup_.versionText);
     RefreshGrid();
+    if (const auto problem = SettingsFolderProblem(setup_.settingsFolder))
+        user_.AddEvent(kEventError, kSourceUser, "Settings cannot be saved in " + *problem);
 
     LoadSettingsIntoWindow();
 
@@ -198,6 +203,17 @@ void MainWindow::ConnectMenu() {
 }
 
 void MainWindow::LoadSettingsIntoWindow() {
+    std::vector<ScreenArea> screens;
+    QList<QScreen*> all = QGuiApplication::screens();
+    // The primary screen first: a window that is on none starts there.
+    all.removeOne(QGuiApplication::primaryScreen());
+    all.prepend(QGuiApplication::primaryScreen());
+    for (const QScreen* screen : all) {
+        if (screen == nullptr) continue;
+        const QRect area = screen->availableGeometry();
+        screens.push_back({area.x(), area.y(), area.width(), area.height()});
+    }
+    settings_.window = PlaceOnScreen(settings_.window, screens);
     const WindowPlacement& place = settings_.window;
     move(place.left, place.top);
     resize(place.width, place.height);
@@ -228,13 +244,20 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::SaveSettingsFromWindow() {
     settings_.window = {y(), x(), width(), height(), events_->mapTo(this, QPoint(0, 0)).y()};
     settings_.accessLevel = static_cast<int>(access_.Level());
-    if (const auto error = SaveSettings(settingsFile_, settings_))
-        qWarning("%s: %s", settingsFile_.c_str(), error->text.c_str());
+    QStringList failures;
+    if (const auto error = SaveSettings(settingsFile_, settings_)) failures << Text(error->text);
     for (const int type : {kSerialConnection, kSlcanConnection, kSocketCanConnection}) {
         const auto device = options_->SelectedDevice(type);
         if (!device) continue;
-        if (const auto error = WriteAdapterDevice(setup_.settingsFolder, type, *device))
-            qWarning("%s", error->text.c_str());
+        if (const auto error = WriteAdapterDevice(setup_.settingsFolder, type, *device)) failures << Text(error->text);
+    }
+    if (failures.isEmpty()) return;
+    const QString text = QStringLiteral("The settings were not saved.\n\n") + failures.join(QLatin1Char('\n'));
+    // Closed by a signal, nobody may be there to answer a message box.
+    if (property(kClosingOnSignal).toBool()) {
+        qWarning("%s", qPrintable(text));
+    } else {
+        QMessageBox::critical(this, QStringLiteral("Error"), text, QMessageBox::Ok);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -211,17 +212,20 @@ private slots:
         const fs::path corvane = folder.Path() / kCorvaneFileName;
         const std::string corvaneText = "[init]\r\nport=\\\\.\\" + port.string() + "\r\nbaudrate=115200\r\n";
         WriteFile(corvane, corvaneText);
+        QRect screen;
         {
             auto window = OpenWindow(folder.Path());
             QCOMPARE(window->Level(), AccessLevel::User);
+            screen = window->screen()->availableGeometry();
             window->close();
         }
         const Settings saved = LoadSettings(folder.Path() / kSettingsFileName);
         QVERIFY(fs::exists(folder.Path() / kSettingsFileName));
         QCOMPARE(saved.accessLevel, 0);
         QCOMPARE(saved.connectionType, 0);
-        QCOMPARE(saved.window.left, 150);
-        QCOMPARE(saved.window.top, 150);
+        // The default place, moved in as far as a small screen needs.
+        QCOMPARE(saved.window.left, std::min(150, screen.x() + screen.width() - 674));
+        QCOMPARE(saved.window.top, std::min(150, screen.y() + screen.height() - 391));
         QCOMPARE(ReadAdapterDevice(folder.Path(), kSerialConnection), std::optional<std::string>(port.string()));
         if (!portPresent) QCOMPARE(ReadFile(corvane), corvaneText);
         if (portPresent) QVERIFY(ReadFile(corvane).find("baudrate=115200") != std::string::npos);
@@ -263,6 +267,41 @@ private slots:
         QCOMPARE(LoadSettings(folder.Path() / kSettingsFileName).storedPassword, std::string("guess"));
     }
 
+    // A settings folder that cannot hold files: the window starts with the defaults,
+    // says so in the event list, and says at close that nothing was saved.
+    void anUnusableSettingsFolderIsReportedInTheWindow() {
+        ScratchFolder scratch;
+        WriteFile(scratch.Path() / "a-file", "");
+        const fs::path folder = scratch.Path() / "a-file" / "settings";
+        auto window = OpenWindow(folder);
+        QCOMPARE(window->Level(), AccessLevel::User);
+        const auto rows = EventRows(*window);
+        QCOMPARE(rows.size(), std::size_t{1});
+        QVERIFY2(rows.front().message.startsWith(QStringLiteral("Settings cannot be saved in ") +
+                                                 QString::fromStdString(folder.string())),
+                 qPrintable(rows.front().message));
+        QCOMPARE(rows.front().source, QStringLiteral("User:255"));
+
+        MessageBoxCloser boxes;
+        window->close();
+        QCOMPARE(boxes.Texts().size(), 1);
+        QVERIFY2(boxes.Texts().front().contains(QStringLiteral("tessaline.ini")), qPrintable(boxes.Texts().front()));
+        QCOMPARE(boxes.Icons().front(), QMessageBox::Critical);
+    }
+
+    // A damaged settings file neither hides the window nor sets values out of range.
+    void aDamagedSettingsFileStartsAVisibleWindow() {
+        ScratchFolder folder;
+        WriteFile(folder.Path() / kSettingsFileName,
+                  "[WindowPosition]\nLeft=-5000\nWidth=99999\n[LogToFile]\nMaxRate=-3\n");
+        auto window = OpenWindow(folder.Path());
+        const QRect screen = window->screen()->availableGeometry();
+        QVERIFY2(screen.contains(QRect(window->pos(), window->size())),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(window->x()).arg(window->y()).arg(window->width()).arg(window->height())));
+        QCOMPARE(window->width(), 674);
+        QCOMPARE(window->Bench().MaxLogRate(), 0);
+    }
+
     // "OK" gives the watch log the new rate at once, not at the next "OK".
     void theNewLogRateReachesTheLogOnTheFirstOk() {
         ScratchFolder folder;
@@ -281,18 +320,24 @@ private slots:
 
     void aSignalClosesTheWindowAndSavesTheSettings_data() {
         QTest::addColumn<int>("signal");
-        QTest::newRow("SIGINT") << SIGINT;
-        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::addColumn<bool>("usableFolder");
+        QTest::newRow("SIGINT") << SIGINT << true;
+        QTest::newRow("SIGTERM") << SIGTERM << true;
+        QTest::newRow("SIGTERM, settings not saved") << SIGTERM << false;
     }
 
+    // Nobody may be there to close a message box: the window closes all the same.
     void aSignalClosesTheWindowAndSavesTheSettings() {
         QFETCH(int, signal);
-        ScratchFolder folder;
-        auto window = OpenWindow(folder.Path());
+        QFETCH(bool, usableFolder);
+        ScratchFolder scratch;
+        WriteFile(scratch.Path() / "a-file", "");
+        const fs::path folder = usableFolder ? scratch.Path() : scratch.Path() / "a-file" / "settings";
+        auto window = OpenWindow(folder);
         new QuitOnSignals(window.get());
         ::raise(signal);
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
-        QVERIFY(fs::exists(folder.Path() / kSettingsFileName));
+        QCOMPARE(fs::exists(folder / kSettingsFileName), usableFolder);
     }
 
     void shrinkingTheWindowShrinksTheEventList() {
