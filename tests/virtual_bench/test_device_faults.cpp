@@ -39,6 +39,14 @@ TEST(DeviceFaults, MissingListsLeaveTheirRequestUnansweredAndNothingElse) {
     }
 }
 
+TEST(DeviceFaults, AnsweringTwiceSendsEachValueTwice) {
+    VirtualBus bus(SmallBench(), Ms(0));
+    bus.DeviceAt(kPump)->Faults().answerTwice = true;
+    const auto read = Between(bus.Deliver(FromWorkbench(kPump, 8, 0x80), Ms(0)), kPump, kPcNode, 8);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_TRUE(std::equal(read[0].Data, read[0].Data + 8, read[1].Data));
+}
+
 TEST(DeviceFaults, AWrongMenuCheckWordSpoilsOnlyTheCheckWord) {
     VirtualBus bus(SmallBench(), Ms(0));
     bus.DeviceAt(kPump)->Faults().badMenuCrc = true;

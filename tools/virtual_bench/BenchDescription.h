@@ -63,6 +63,7 @@ struct DeviceFaults {
     bool refuseUpload = false;  // every upload is refused at its closing chunk
     bool silent = false;        // the device answers nothing at all
     bool noValues = false;      // register reads and listening go unanswered
+    bool answerTwice = false;   // each read or listen request is answered twice
     BenchTime chunkInterval{0};  // > 0: each download chunk waits this long
 };
 

@@ -321,7 +321,8 @@ Block ReadDataFile(const Json& object, const std::string& path) {
 }
 
 DeviceFaults ReadFaults(const Json& object, const std::string& path) {
-    CheckKeys(object, path, {"noMenuList", "noErrorList", "badMenuCrc", "refuseUpload", "silent", "noValues", "chunkIntervalMs"});
+    CheckKeys(object, path, {"noMenuList", "noErrorList", "badMenuCrc", "refuseUpload", "silent", "noValues", "answerTwice",
+                             "chunkIntervalMs"});
     DeviceFaults faults;
     faults.noMenuList = OptionalBool(object, "noMenuList", path);
     faults.noErrorList = OptionalBool(object, "noErrorList", path);
@@ -329,6 +330,7 @@ DeviceFaults ReadFaults(const Json& object, const std::string& path) {
     faults.refuseUpload = OptionalBool(object, "refuseUpload", path);
     faults.silent = OptionalBool(object, "silent", path);
     faults.noValues = OptionalBool(object, "noValues", path);
+    faults.answerTwice = OptionalBool(object, "answerTwice", path);
     faults.chunkInterval = BenchTime{OptionalInteger(object, "chunkIntervalMs", path, 0, kMaxPeriodMs, 0)};
     return faults;
 }

@@ -17,7 +17,8 @@
 //                                                    {"atMs": 12000, "clear": "0x0001"}]},
 //     "dataFile": {"text": "calibration 1"},
 //     "faults": {"noMenuList": false, "noErrorList": false, "badMenuCrc": false,
-//                "refuseUpload": false, "silent": false, "chunkIntervalMs": 0}}],
+//                "refuseUpload": false, "silent": false, "noValues": false,
+//                "answerTwice": false, "chunkIntervalMs": 0}}],
 //   "secondMaster": {"address": 40, "periodMs": 250, "enabled": false}
 // }
 //

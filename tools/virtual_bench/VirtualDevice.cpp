@@ -155,6 +155,7 @@ void VirtualDevice::Request(std::uint8_t number, std::uint8_t flags, std::uint8_
     if (it == registers_.end() || faults_.noValues) return;
     Register& r = it->second;
     SendValue(r, number, asker, now, out);
+    if (faults_.answerTwice) SendValue(r, number, asker, now, out);
     if (start) {
         r.listeners[asker] = now + description_.listenPeriod;
     } else {
