@@ -32,7 +32,8 @@ Workbench::~Workbench() {
 
 bool Workbench::Connect(bool scan) {
     // Before the link opens, so that no frame of the new connection is missed.
-    countedBeforeConnect_ = {dispatch_.TotalReceived(), dispatch_.rxQueue.Dropped(), dispatch_.errorQueue.Dropped()};
+    countedBeforeConnect_ = {dispatch_.TotalReceived(), dispatch_.rxQueue.Dropped(), dispatch_.errorQueue.Dropped(),
+                             link_.AdapterPacketsDropped()};
     if (!link_.ConnectBus()) {
         user_.AddEvent(kEventError, kSourceUser, "No connection");
         return false;
@@ -162,8 +163,11 @@ std::optional<std::string> Workbench::ProgramName(std::uint8_t device, std::stri
 
 ReceiveCounters Workbench::Counters() {
     const ReceiveCounters& before = countedBeforeConnect_;
+    // Asked first: the status read it makes also brings the driver's count of dropped packets.
+    const bool overrun = link_.DriverQueueOverrun();
     return {dispatch_.TotalReceived() - before.received, dispatch_.rxQueue.Dropped() - before.rxQueueDropped,
-            dispatch_.errorQueue.Dropped() - before.errorQueueDropped, link_.DriverQueueOverrun()};
+            dispatch_.errorQueue.Dropped() - before.errorQueueDropped,
+            link_.AdapterPacketsDropped() - before.adapterPacketsDropped, overrun};
 }
 
 void Workbench::ReleaseReferences() {

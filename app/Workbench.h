@@ -42,12 +42,13 @@ namespace tessaline {
 
 // What the receive path has counted, taken at one moment.
 struct ReceiveCounters {
-    std::uint64_t received = 0;           // frames read from the driver
-    std::uint64_t rxQueueDropped = 0;     // frames RxQueue had no room for
-    std::uint64_t errorQueueDropped = 0;  // error reports ErrorQueue had no room for
-    bool driverQueueOverrun = false;      // the driver said its own queue dropped frames
+    std::uint64_t received = 0;               // frames read from the driver
+    std::uint64_t rxQueueDropped = 0;         // frames RxQueue had no room for
+    std::uint64_t errorQueueDropped = 0;      // error reports ErrorQueue had no room for
+    std::uint64_t adapterPacketsDropped = 0;  // packets from the adapter that were no frame
+    bool driverQueueOverrun = false;          // the driver said its own queue dropped frames
 
-    std::uint64_t Dropped() const { return rxQueueDropped + errorQueueDropped; }
+    std::uint64_t Dropped() const { return rxQueueDropped + errorQueueDropped + adapterPacketsDropped; }
 };
 
 // One row of the watch view as the grid shows it.

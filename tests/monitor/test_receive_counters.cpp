@@ -42,5 +42,28 @@ TEST(ReceiveCounters, EachConnectStartsTheCountsAfresh) {
     user.BeginShutdown();
 }
 
+// The system's own drivers count in UsbStatus the adapter packets that were no frame.
+TEST(ReceiveCounters, PacketsTheDriverDroppedAreCountedOnce) {
+    const struct {
+        const char* file;
+        int connectionType;
+    } cases[] = {{"libcorvane.so", 2}, {"libhalvend.so", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        RecordingUserPort user;
+        FakeDriver driver(c.file);
+        Workbench workbench(user, FAKE_DRIVER_DIR);
+        workbench.SetConnectionType(c.connectionType);
+        ASSERT_TRUE(workbench.Connect(false));
+        driver.setUsbStatus(3);
+        EXPECT_EQ(workbench.Counters().adapterPacketsDropped, 3u);
+        EXPECT_EQ(workbench.Counters().Dropped(), 3u) << "read once, counted once";
+        workbench.Disconnect();
+        ASSERT_TRUE(workbench.Connect(false));
+        EXPECT_EQ(workbench.Counters().Dropped(), 0u);
+        user.BeginShutdown();
+    }
+}
+
 }  // namespace
 }  // namespace tessaline
