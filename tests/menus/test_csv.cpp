@@ -180,6 +180,30 @@ TEST(Csv, TextsAreSingleByteCharacters) {
     EXPECT_EQ(loaded[0]->Value(), TaggedValue{I(215)});
 }
 
+// A device's texts may hold line breaks and other control characters; they are
+// written as spaces, so the file has one line per row and loads again.
+TEST(Csv, ControlCharactersAreWrittenAsSpaces) {
+    ItemList items;
+    items.push_back(MakeItem({8, 0, DataType::Str8, 0x3F, I(0), I(0), std::string("a\rb\tc"), "%s"}));
+    items.push_back(MakeItem({9, 0, DataType::U16, 0x3F, I(0), I(3000), I(7), "%d\n rpm"}));
+    for (auto& item : items) {
+        item->deviceName = "PU\nMP\x7F   ";
+        item->name = "Long\r\nname";
+    }
+    const std::string text = CsvText(items, "12.12.2026");
+    const auto lines = Lines(text);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Device: PU MP        Date: 12.12.2026");
+    EXPECT_EQ(lines[2], "PU MP    ;$5;$8;$0;str8;AUS;;0;0;Short;%s;Long  name;a b c");
+
+    ItemList loaded;
+    const CsvLoadResult result = ReadCsvText(text, loaded);
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[1]->name, "Long  name");
+    EXPECT_EQ(loaded[1]->Value(), TaggedValue{I(7)});
+}
+
 // Rows as another program may have written them.
 TEST(Csv, ReadsFieldsByTheirRules) {
     struct Case {
