@@ -94,6 +94,8 @@ TEST(Csv, RowsRoundTrip) {
          "PUMP    ;$5;$D;$0;u16;AUS;;0;65535;Short;%04x;Long name;00FF", I(255), 0x3F},
         {"hex with a width", {14, 0, DataType::U32, 0x3F, I(0), I(4294967295LL), I(4294967295LL), "%9x"},
          "PUMP    ;$5;$E;$0;u32;AUS;;0;4294967295;Short;%9x;Long name; FFFFFFFF", I(4294967295LL), 0x3F},
+        {"hex of a negative value", {21, 0, DataType::S16, 0x3F, I(-5), I(5), I(-1), "%x"},
+         "PUMP    ;$5;$15;$0;s16;AUS;;-5;5;Short;%x;Long name;FFFFFFFF", I(-1), 0x3F},
         {"enumeration", {15, 0, DataType::U8, 0x3F, I(0), I(1), I(1), "[Off,On]"},
          "PUMP    ;$5;$F;$0;u8;AUS;;0;1;Short;[Off,On];Long name;On", I(1), 0x3F},
         {"a name inside an earlier name", {16, 0, DataType::U8, 0x3F, I(0), I(1), I(1), "[Very Low,Low]"},
@@ -228,7 +230,8 @@ TEST(Csv, ReadsFieldsByTheirRules) {
         {"halves to even", "D;1;2;0;u16;AUS;;0;9;s;%.1f;n;0.25", DataType::U16, 1, 2, 0x3F, I(2)},
         {"a field after the value", "D;1;2;0;u8;AUS;;0;9;s;%d;n;7;extra", DataType::U8, 1, 2, 0x3F, I(7)},
         {"LF line end, blanks around", "D;1;2;0;s8;AUS;;-9;9;s;%4d;n;  -3\n", DataType::S8, 1, 2, 0x3F, I(-3)},
-        {"float infinity", "D;1;2;0;float;AUS;;-inf;inf;s;%f;n;nan", DataType::Float, 1, 2, 0x3F, TaggedValue{}},
+        {"float", "D;1;2;0;float;AUS;;-1.5;2.5;s;%f;n;0.5", DataType::Float, 1, 2, 0x3F, 0.5},
+        {"the type's limits", "D;1;2;0;s8;AUS;;-128;127;s;%d;n;-128", DataType::S8, 1, 2, 0x3F, I(-128)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,12 +245,7 @@ TEST(Csv, ReadsFieldsByTheirRules) {
         EXPECT_EQ(item.regId, c.regId);
         EXPECT_EQ(item.rights, c.rights);
         EXPECT_EQ(item.deviceName, c.deviceName);
-        if (c.type == DataType::Float) {
-            EXPECT_TRUE(std::isnan(std::get<double>(item.Value())));
-            EXPECT_EQ(item.minValue, TaggedValue{-HUGE_VAL});
-        } else {
-            EXPECT_EQ(item.Value(), c.value);
-        }
+        EXPECT_EQ(item.Value(), c.value);
     }
 }
 
@@ -265,6 +263,18 @@ TEST(Csv, AFieldThatIsNoNumberStopsLoadingAtItsRow) {
         {"D;1;2;0;u8;AUS;;0;9;s;%d;n;abc", "Line 4, Value: \"abc\" is not a number"},
         {"D;1;2;0;u8;AUS;;0;9;s;%02x;n;0G", "Line 4, Value: \"0G\" is not a hexadecimal number"},
         {"D;1;2;0;float;AUS;;0;9;s;%f;n;x", "Line 4, Value: \"x\" is not a float"},
+        // Numbers the register's type cannot hold, and numbers that are none.
+        {"D;1;2;0;u8;AUS;;0;9;s;%d;n;99999999999999999999",
+         "Line 4, Value: \"99999999999999999999\" is not a value of type u8 (0 to 255)"},
+        {"D;1;2;0;u8;AUS;;0;9;s;%d;n;-1", "Line 4, Value: \"-1\" is not a value of type u8 (0 to 255)"},
+        {"D;1;2;0;u16;AUS;;0;9;s;%.1f;n;6553.6", "Line 4, Value: \"6553.6\" is not a value of type u16 (0 to 65535)"},
+        {"D;1;2;0;u8;AUS;;0;9;s;%x;n;1FF", "Line 4, Value: \"1FF\" is not a value of type u8 (0 to 255)"},
+        {"D;1;2;0;s8;AUS;;-200;9;s;%d;n;3", "Line 4, Min value: \"-200\" is not a value of type s8 (-128 to 127)"},
+        {"D;1;2;0;u32;AUS;;0;4294967296;s;%d;n;3",
+         "Line 4, Max value: \"4294967296\" is not a value of type u32 (0 to 4294967295)"},
+        {"D;1;2;0;float;AUS;;0;9;s;%f;n;nan", "Line 4, Value: \"nan\" is not a finite number"},
+        {"D;1;2;0;float;AUS;;0;9;s;%f;n;-nan", "Line 4, Value: \"-nan\" is not a finite number"},
+        {"D;1;2;0;float;AUS;;-inf;9;s;%f;n;3", "Line 4, Min value: \"-inf\" is not a finite number"},
         {"D", "Line 4, ID: \"\" is not a number from 0 to 255"},
         {"", "Line 4, ID: \"\" is not a number from 0 to 255"},
     };
