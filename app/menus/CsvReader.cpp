@@ -45,25 +45,8 @@ std::optional<std::int64_t> ReadInteger(std::string_view text) {
     return ParseInteger(text);
 }
 
-struct IntegerRange {
-    std::int64_t low;
-    std::int64_t high;
-};
-
-IntegerRange RangeOf(DataType type) {
-    switch (type) {
-        case DataType::U8: return {0, 0xFF};
-        case DataType::S8: return {-0x80, 0x7F};
-        case DataType::U16: return {0, 0xFFFF};
-        case DataType::S16: return {-0x8000, 0x7FFF};
-        case DataType::U32: return {0, 0xFFFFFFFF};
-        default: break;
-    }
-    return {-0x80000000LL, 0x7FFFFFFF};
-}
-
 [[noreturn]] void OutOfRange(std::string_view column, DataType type, const std::string& text) {
-    const IntegerRange range = RangeOf(type);
+    const IntegerRange range = IntegerRangeOf(type);
     Fail(column, text,
          "a value of type " + std::string(DataTypeShortName(type)) + " (" + std::to_string(range.low) + " to " +
              std::to_string(range.high) + ")");
@@ -71,7 +54,7 @@ IntegerRange RangeOf(DataType type) {
 
 // value, when the register's type can hold it.
 std::int64_t InRange(std::string_view column, DataType type, const std::string& text, std::int64_t value) {
-    const IntegerRange range = RangeOf(type);
+    const IntegerRange range = IntegerRangeOf(type);
     if (value < range.low || value > range.high) OutOfRange(column, type, text);
     return value;
 }
@@ -139,14 +122,14 @@ TaggedValue IntegerValue(const MenuItemType& item, const std::string& field) {
         // Hexadecimal shows the 32-bit pattern: FFFFFFFF is -1 of a signed register.
         const bool pattern = *value >= 0 && *value <= 0xFFFFFFFF;
         const std::int64_t asSigned = pattern ? static_cast<std::int32_t>(static_cast<std::uint32_t>(*value)) : *value;
-        const IntegerRange range = RangeOf(item.type);
+        const IntegerRange range = IntegerRangeOf(item.type);
         return InRange("Value", item.type, text, range.low < 0 ? asSigned : *value);
     }
     const auto number = ParseDecimal(text);
     if (!number) Fail("Value", text, "a number");
     // Compared as a real: a number beyond the 64-bit range must not saturate into range.
     const double raw = std::nearbyint(*number * item.scale);  // halves to even
-    const IntegerRange range = RangeOf(item.type);
+    const IntegerRange range = IntegerRangeOf(item.type);
     if (raw < static_cast<double>(range.low) || raw > static_cast<double>(range.high)) OutOfRange("Value", item.type, text);
     return static_cast<std::int64_t>(raw);
 }
