@@ -19,6 +19,21 @@ FileError ErrorFor(const fs::path& path, const char* what, int error) {
     return {std::string(what) + " " + path.string() + ": " + std::strerror(error)};
 }
 
+// What path names, a symbolic link followed, is neither a regular file nor absent:
+// a device, FIFO, socket or folder, which is written through or refused, never
+// replaced.
+bool IsSpecialPlace(const fs::path& path) {
+    struct stat found {};
+    return ::stat(path.c_str(), &found) == 0 && !S_ISREG(found.st_mode);
+}
+
+std::optional<FileError> WriteThrough(const fs::path& path, std::string_view bytes) {
+    OutputFile file;
+    if (auto error = file.Open(path)) return error;
+    if (auto error = file.Write(bytes)) return error;
+    return file.Close();
+}
+
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -67,6 +82,7 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
 }
 
 std::optional<FileError> ReplaceFileAtomically(const fs::path& path, std::string_view bytes) {
+    if (path == kStandardOutputName || IsSpecialPlace(path)) return WriteThrough(path, bytes);
     const fs::path target = ResolvedTarget(path);
     std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     if (target.parent_path().empty()) temporary = "." + target.filename().string() + ".XXXXXX";

@@ -6,19 +6,23 @@
 #include <string>
 #include <string_view>
 
-namespace tessaline {
+#include "app/OutputFile.h"
 
-struct FileError {
-    std::string text;  // names the file and the reason
-};
+namespace tessaline {
 
 // The file's bytes; nullopt when it is missing or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
-// Writes bytes to a new file beside path, flushes it to the disk and renames it over
-// path, so path holds either its old contents or all of the new ones. A symbolic
-// link at path is followed: its target is replaced, the link stays. An existing
-// file keeps its permission bits.
+// Writes bytes as the whole content of what path names, as the user named it:
+// - a regular file, or none yet: the bytes go to a new file beside it, which is
+//   flushed to the disk and renamed over path, so path holds either its old
+//   contents or all of the new ones; an existing file keeps its permission bits;
+// - a character device, FIFO or socket: written through and left as it is (a FIFO
+//   nobody reads is refused at once), see OutputFile;
+// - a folder: refused;
+// - "-": standard output (callers that print through stdio flush it first).
+// A symbolic link is followed: what it names is written, the link stays. The
+// reason names the file.
 std::optional<FileError> ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace tessaline

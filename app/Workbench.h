@@ -144,6 +144,15 @@ public:
     bool StartLog(const std::string& path);
     void StopLog();
     bool Logging() const;
+    // The first log line that could not be written since StartLog, with the reason;
+    // still there after StopLog.
+    std::optional<std::string> LogWriteFailure() const;
+    // For a tool that prints every value rather than the rows: while kept, each value
+    // that arrives for a row waits to be taken, up to WatchArrivals::kCapacity.
+    void KeepWatchArrivals(bool keep);
+    std::vector<WatchArrival> TakeWatchArrivals();
+    // Values that arrived while that many were waiting, since the run began.
+    std::uint64_t WatchArrivalsDropped() const;
     // Records per minute, 0 for no limit.
     void SetMaxLogRate(int recordsPerMinute);
     int MaxLogRate() const;

@@ -108,8 +108,10 @@ void Workbench::MoveToTop(int row) {
 void Workbench::ShowWatch(bool checked) {
     watchShown_ = checked;
     if (!checked) {
-        StopLog();
+        // The rows go before the log closes, so every value that reached a row
+        // while logging reached the log as well.
         ClearWatch();
+        StopLog();
     }
     RedrawWatchRows();
 }
@@ -169,6 +171,22 @@ void Workbench::StopLog() {
 
 bool Workbench::Logging() const {
     return watch_.Locked([](const WatchList::Guarded& g) { return g.log.Active(); });
+}
+
+std::optional<std::string> Workbench::LogWriteFailure() const {
+    return watch_.Locked([](const WatchList::Guarded& g) { return g.log.WriteFailure(); });
+}
+
+void Workbench::KeepWatchArrivals(bool keep) {
+    watch_.Locked([&](WatchList::Guarded& g) { g.arrivals.Want(keep); });
+}
+
+std::vector<WatchArrival> Workbench::TakeWatchArrivals() {
+    return watch_.Locked([](WatchList::Guarded& g) { return g.arrivals.TakeAll(); });
+}
+
+std::uint64_t Workbench::WatchArrivalsDropped() const {
+    return watch_.Locked([](const WatchList::Guarded& g) { return g.arrivals.Dropped(); });
 }
 
 void Workbench::SetMaxLogRate(int recordsPerMinute) {

@@ -14,6 +14,7 @@ packages=(
   nlohmann-json3-dev
   libcli11-dev can-utils
   xvfb xauth python3
+  python3-can python3-pytest python3-pip python3-setuptools  # the Python package and its tests
   dpkg-dev lintian desktop-file-utils
 )
 

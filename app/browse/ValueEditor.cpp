@@ -1,5 +1,6 @@
 #include "app/browse/ValueEditor.h"
 
+#include <cmath>
 #include <limits>
 
 #include "app/menus/DeviceText.h"
@@ -18,14 +19,6 @@ TaggedValue AsRegisterValue(const MenuItemType& item, const TaggedValue& number)
     return ToReal(number);
 }
 
-bool SameNumber(const TaggedValue& a, const TaggedValue& b) {
-    if (!IsNumber(a) || !IsNumber(b)) return false;
-    const auto* ia = std::get_if<std::int64_t>(&a);
-    const auto* ib = std::get_if<std::int64_t>(&b);
-    if (ia != nullptr && ib != nullptr) return *ia == *ib;
-    return ToReal(a) == ToReal(b);
-}
-
 }  // namespace
 
 EditorLayout SetupEditor(DisplayKind kind, std::uint8_t rights, AccessLevel level) {
@@ -39,7 +32,10 @@ std::optional<TaggedValue> SteppedValue(const MenuItemType& item, int delta) {
     const TaggedValue value = item.Value();
     TaggedValue stepped;
     if (item.type == DataType::Float) {
-        stepped = ToReal(value) + delta;
+        // A float register may hold NaN; a step from it has no number to go to.
+        const double real = ToReal(value);
+        if (std::isnan(real)) return std::nullopt;
+        stepped = real + delta;
     } else {
         const std::int64_t raw = ToInteger(value);
         // Saturate: a register without limits must not wrap round.
@@ -75,7 +71,7 @@ EditorEntry EntryFromEditor(const MenuItemType& item, std::string_view text, boo
             const auto typed = ValueFromText(item, text);
             if (!typed) return {Outcome::NotANumber, {}};
             const TaggedValue value = AsRegisterValue(item, Clamp(item, *typed));
-            if (program || !SameNumber(value, item.Value())) return {Outcome::Write, value};
+            if (program || CompareNumbers(value, item.Value()) != 0) return {Outcome::Write, value};
             return {Outcome::Unchanged, {}};
         }
         case DisplayKind::Enumeration:

@@ -22,7 +22,7 @@ EditorLayout SetupEditor(DisplayKind kind, std::uint8_t rights, AccessLevel leve
 
 // The raw value after delta steps, limited to the item's range: a step moves a
 // scaled value by one unit of its last decimal place, an enumeration to the next
-// name. nullopt for a text, which has no steps.
+// name. nullopt for a text, which has no steps, and for a float holding NaN.
 std::optional<TaggedValue> SteppedValue(const MenuItemType& item, int delta);
 
 // Collects wheel deltas; a full notch (120) or more gives one step.

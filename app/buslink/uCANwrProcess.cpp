@@ -15,7 +15,7 @@ constexpr std::uint8_t kChunkFlags = fl::N | fl::W;
 }  // namespace
 
 CANwrProcess::CANwrProcess(TransferPath path, std::uint8_t nodeAddress)
-    : TransferWorker(path, nodeAddress, reg::DataFile, std::chrono::seconds(2), std::chrono::seconds(30)) {
+    : TransferWorker(path, nodeAddress, reg::DataFile, kUploadIdleTimeout, kUploadTotalTimeout) {
     Start();
 }
 

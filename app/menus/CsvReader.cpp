@@ -95,22 +95,12 @@ TaggedValue Limit(std::string_view column, DataType type, const std::string& tex
 // "Low" in [Very Low,Low] is 1; only then does the text count the commas before
 // its first place in the print format.
 std::int64_t EnumerationIndex(const MenuItemType& item, const std::string& text) {
+    if (const auto index = EnumerationIndexOf(item, text)) return static_cast<std::int64_t>(*index);
     const std::string_view format = item.printFormat;
-    const auto given = std::min<std::size_t>(static_cast<std::size_t>(std::count(format.begin(), format.end(), ',')) + 1,
-                                             kEnumNameCount);
-    for (std::size_t index = 0; index < given; ++index) {
-        if (item.enumNames[index] == text) return static_cast<std::int64_t>(index);
-    }
     const std::string searched = text.empty() ? "0" : text;
     const std::size_t place = format.find(searched);
     if (place == std::string_view::npos) return 0;
     return std::count(format.begin(), format.begin() + static_cast<std::ptrdiff_t>(place), ',');
-}
-
-// A value written in hexadecimal is read back so, whatever width or zero padding
-// the directive has.
-bool ShownInHex(const MenuItemType& item) {
-    return item.displayKind == DisplayKind::Integer && !item.formatPrefix.empty() && item.formatPrefix.back() == 'x';
 }
 
 TaggedValue IntegerValue(const MenuItemType& item, const std::string& field) {

@@ -13,6 +13,19 @@ namespace {
 
 constexpr std::uint8_t kLastProbedNode = 62;
 
+BlockOutcome OutcomeOf(MenuParseResult parsed) {
+    switch (parsed) {
+        case MenuParseResult::Parsed:
+            return BlockOutcome::Loaded;
+        case MenuParseResult::CrcError:
+        case MenuParseResult::NoData:
+            return BlockOutcome::CheckFailed;
+        case MenuParseResult::InvalidStructure:
+            return BlockOutcome::InvalidStructure;
+    }
+    return BlockOutcome::CheckFailed;
+}
+
 bool IsNameAnswer(const CanFrame& f) {
     return FrameMatches(f, kPcNode, kAnyNode, reg::Name) && (FrameFlags(f) & (fl::R | fl::Q)) == 0 && f.Dlc > 0;
 }
@@ -103,6 +116,8 @@ void MenuCapture::Load(const std::vector<std::uint8_t>& ids) {
     loadIds_ = ids;
     loadNext_ = 0;
     loadFailures_ = 0;
+    outcomes_.clear();
+    for (const std::uint8_t id : ids) outcomes_.push_back({id, BlockOutcome::TimedOut, BlockOutcome::TimedOut});
     stage_ = Stage::Menu;
     phase_ = Phase::Loading;
     StartDownload();
@@ -139,21 +154,27 @@ void MenuCapture::LoadTick() {
 void MenuCapture::FinishDownload(TransferResult result) {
     const std::uint8_t id = loadIds_[loadNext_];
     const TransferBuffer& block = s_.transfers.buffer;
+    DeviceLoadOutcome& outcome = outcomes_[loadNext_];
     if (stage_ == Stage::Menu) {
         if (result != TransferResult::Done) {
             ++loadFailures_;
-            s_.user.AddEvent(kEventError, id, "No menu list");
-        } else if (const MenuParseResult r = ParseMenuFile(block, id, s_.devices, s_.items);
-                   r != MenuParseResult::Parsed) {
-            s_.user.ShowError(ParseResultText(r));
+            s_.user.AddEvent(kEventError, id, kNoMenuListText);
+            return;
         }
+        const MenuParseResult r = ParseMenuFile(block, id, s_.devices, s_.items);
+        outcome.menu = OutcomeOf(r);
+        if (r != MenuParseResult::Parsed) s_.user.ShowError(ParseResultText(r));
         return;
     }
     if (result != TransferResult::Done) {
         ++loadFailures_;
-        s_.user.AddEvent(kEventError, id, "No error list");
-    } else if (ParseErrorList(block, id, s_.errors) == MenuParseResult::Parsed) {
-        // A device reports its errors once its list is known.
+        s_.user.AddEvent(kEventError, id, kNoErrorListText);
+        return;
+    }
+    const MenuParseResult r = ParseErrorList(block, id, s_.errors);
+    outcome.errors = OutcomeOf(r);
+    // A device reports its errors once its list is known.
+    if (r == MenuParseResult::Parsed) {
         s_.transfers.link.SendFrame(kWorkbenchPriority, id, kPcNode, reg::Errors, fl::Rtr | fl::R);
     }
 }

@@ -21,6 +21,24 @@ namespace tessaline {
 
 inline constexpr std::uint8_t kNoNode = 254;
 
+// The event rows of a download that timed out.
+inline constexpr const char* kNoMenuListText = "No menu list";
+inline constexpr const char* kNoErrorListText = "No error list";
+
+// How the download of one block of a device's load ended.
+enum class BlockOutcome : std::uint8_t {
+    Loaded,
+    TimedOut,          // "No menu list", "No error list"
+    CheckFailed,       // empty, or its check word is wrong: nothing of it was taken
+    InvalidStructure,  // menu list only: the records before the damage were taken
+};
+
+struct DeviceLoadOutcome {
+    std::uint8_t id = 0;
+    BlockOutcome menu = BlockOutcome::TimedOut;
+    BlockOutcome errors = BlockOutcome::TimedOut;
+};
+
 class MenuCapture {
 public:
     struct Shared {
@@ -67,6 +85,9 @@ public:
     bool ReadAllTimedOut() const { return readTimedOut_; }
     // Downloads of the last load that timed out ("No menu list", "No error list").
     int LoadFailures() const { return loadFailures_; }
+    // One entry per device of the last load, in load order, each block's outcome
+    // set when its download ends.
+    const std::vector<DeviceLoadOutcome>& LoadOutcomes() const { return outcomes_; }
     // While loading: waits up to timeout for the running download to end.
     void WaitForDownload(std::chrono::milliseconds timeout) const {
         if (download_) download_->WaitUntilFinished(timeout);
@@ -95,6 +116,7 @@ private:
     Stage stage_ = Stage::Menu;
     std::unique_ptr<CANprocess> download_;
     int loadFailures_ = 0;
+    std::vector<DeviceLoadOutcome> outcomes_;
     std::uint64_t itemsVersion_ = 0;
 
     std::size_t readIndex_ = 0;

@@ -1,5 +1,6 @@
 #include "app/menus/PrintFormat.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "app/menus/TextCharacters.h"
@@ -78,6 +79,21 @@ void ParsePrintFormat(MenuItemType& item) {
     if (format.empty()) return;
     if (format.front() == '%') ParseDirective(item, format);
     if (format.front() == '[') ParseEnumeration(item, format);
+}
+
+bool ShownInHex(const MenuItemType& item) {
+    return item.displayKind == DisplayKind::Integer && !item.formatPrefix.empty() && item.formatPrefix.back() == 'x';
+}
+
+std::optional<std::size_t> EnumerationIndexOf(const MenuItemType& item, std::string_view name) {
+    // Names past the last one given are empty too, but no name of the format.
+    const std::string_view format = item.printFormat;
+    const auto given = std::min(static_cast<std::size_t>(std::count(format.begin(), format.end(), ',')) + 1,
+                                kEnumNameCount);
+    for (std::size_t index = 0; index < given; ++index) {
+        if (item.enumNames[index] == name) return index;
+    }
+    return std::nullopt;
 }
 
 }  // namespace tessaline

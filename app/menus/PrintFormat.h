@@ -8,6 +8,10 @@
 //   "%5.2", "abc", "" -> nothing derived: None, scale 1
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
 #include "app/MenuItemType.h"
 
 namespace tessaline {
@@ -16,5 +20,14 @@ namespace tessaline {
 // type, starting from their initial values. The prefix is kept as the device wrote
 // it; ValueText checks it before it formats anything.
 void ParsePrintFormat(MenuItemType& item);
+
+// An Integer item whose directive ends in "x": its value is written, and read back,
+// as hexadecimal digits, whatever width or zero padding the directive has.
+bool ShownInHex(const MenuItemType& item);
+
+// The first of the names the print format gives that equals name exactly, so "Low"
+// in [Very Low,Low] is 1 and "" in [Off,,On] is 1; nullopt when none does ("low",
+// "Auto" in [Off,On], "" in [Off,On]).
+std::optional<std::size_t> EnumerationIndexOf(const MenuItemType& item, std::string_view name);
 
 }  // namespace tessaline

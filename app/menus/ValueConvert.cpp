@@ -72,6 +72,14 @@ bool IsNumber(const TaggedValue& value) {
     return std::holds_alternative<std::int64_t>(value) || std::holds_alternative<double>(value);
 }
 
+std::partial_ordering CompareNumbers(const TaggedValue& a, const TaggedValue& b) {
+    if (!IsNumber(a) || !IsNumber(b)) return std::partial_ordering::unordered;
+    const auto* ia = std::get_if<std::int64_t>(&a);
+    const auto* ib = std::get_if<std::int64_t>(&b);
+    if (ia != nullptr && ib != nullptr) return *ia <=> *ib;
+    return ToReal(a) <=> ToReal(b);
+}
+
 std::optional<double> ParseDecimal(std::string_view text) {
     const auto value = ReadNumber<double>(text);
     if (!value || !std::isfinite(*value)) return std::nullopt;

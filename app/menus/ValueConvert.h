@@ -2,6 +2,7 @@
 // An empty value is 0 and the empty text.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,11 @@ double ToReal(const TaggedValue& value);
 std::string ToText(const TaggedValue& value);
 
 bool IsNumber(const TaggedValue& value);
+
+// a against b by numeric value: two integers compare exactly, any other two numbers
+// as reals. Unordered when either is no number (nothing yet, a text) or NaN, so a
+// limit that is no number limits nothing.
+std::partial_ordering CompareNumbers(const TaggedValue& a, const TaggedValue& b);
 
 // A finite decimal number with "." as separator, optional sign and exponent, blanks
 // around it allowed; nullopt for anything else (no thousands separator, no hex, no inf).

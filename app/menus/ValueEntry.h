@@ -10,8 +10,9 @@ namespace tessaline {
 
 // A Text item takes the text itself. Any other item reads a decimal number with "."
 // as separator, times the item's scale, as a float value: "1.25" on a scale of 100
-// is 125.0. nullopt when the text is no such number (the caller reports the
-// conversion error and leaves the item as it was).
+// is 125.0. nullopt when the text is no such number or the result is not finite
+// ("nan", "inf", 1e300 on a scale of 10^9): the caller reports the conversion error
+// and leaves the item as it was.
 std::optional<TaggedValue> ValueFromText(const MenuItemType& item, std::string_view text);
 
 // A number above maxValue becomes maxValue, below minValue minValue, comparing

@@ -118,6 +118,7 @@ void BrowserTread::MatchFrame(const CanFrame& frame, std::vector<std::string>& l
                 }
             }
             g.rows[i].timeText = timeText;
+            g.arrivals.Add(i, timeText, g.rows[i].valueText);
         }
     });
 }

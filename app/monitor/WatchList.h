@@ -13,6 +13,7 @@
 
 #include "app/MenuItemType.h"
 #include "app/buslink/FrameInterest.h"
+#include "app/monitor/WatchArrivals.h"
 #include "app/monitor/WatchLog.h"
 #include "app/monitor/WatchRow.h"
 
@@ -33,6 +34,7 @@ public:
         std::vector<WatchRow> rows;  // row r of the view is rows[r - 1]
         std::vector<double> samples;
         WatchLog log;
+        WatchArrivals arrivals;
     };
 
     // Runs f(Guarded&) with the list locked; f must not take another shared lock,

@@ -1,27 +1,17 @@
 #include "app/monitor/WatchLog.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 namespace tessaline {
 
 std::optional<std::string> WatchLog::Start(const std::string& path) {
     Stop();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return "Cannot create " + path + ": " + std::strerror(errno);
-    fd_ = fd;
-    path_ = path;
-    failureReported_ = false;
+    writeFailure_.reset();
+    if (auto error = file_.Open(path)) return std::move(error->text);
     return std::nullopt;
 }
 
 void WatchLog::Stop() {
-    if (fd_ < 0) return;
-    ::close(fd_);
-    fd_ = -1;
+    if (!Active()) return;
+    if (auto error = file_.Close(); error && !writeFailure_) writeFailure_ = std::move(error->text);
 }
 
 std::optional<std::string> WatchLog::Step(std::vector<WatchRow>& rows, std::size_t row, std::string_view timeText,
@@ -54,21 +44,11 @@ std::optional<std::string> WatchLog::WriteLine(std::vector<WatchRow>& rows) {
         r.logField = kNoLogValue;
     }
     line += "\r\n";
-    std::size_t written = 0;
-    while (written < line.size()) {
-        const ssize_t n = ::write(fd_, line.data() + written, line.size() - written);
-        if (n > 0) {
-            written += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        // The line is lost (a full disk, a removed stick); the next ones are tried.
-        const std::string reason = n < 0 ? std::strerror(errno) : "nothing written";
-        if (failureReported_) return std::nullopt;
-        failureReported_ = true;
-        return "Cannot write to the log file " + path_ + ": " + reason;
-    }
-    return std::nullopt;
+    // The line is lost (a full disk, a removed stick); the next ones are tried.
+    auto error = file_.Write(line);
+    if (!error || writeFailure_) return std::nullopt;
+    writeFailure_ = error->text;
+    return std::move(error->text);
 }
 
 }  // namespace tessaline

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Clock.h"
+#include "app/OutputFile.h"
 #include "app/monitor/WatchRow.h"
 
 namespace tessaline {
@@ -23,13 +24,17 @@ public:
     WatchLog(const WatchLog&) = delete;
     WatchLog& operator=(const WatchLog&) = delete;
 
-    // Creates path anew (an existing file is emptied) and starts logging; the
-    // reason on failure, and then nothing is logged. The caller empties the rows'
-    // pending fields.
+    // Opens path as OutputFile does (a regular file is created anew, a device or
+    // FIFO written through, "-" is standard output) and starts logging; the reason
+    // on failure, and then nothing is logged. The caller empties the rows' pending
+    // fields.
     std::optional<std::string> Start(const std::string& path);
     // Closes the file; pending fields are not written.
     void Stop();
-    bool Active() const { return fd_ >= 0; }
+    bool Active() const { return file_.IsOpen(); }
+    // The first line that could not be written since Start, with the reason; kept
+    // after Stop, so whoever ends logging can tell that the file is incomplete.
+    const std::optional<std::string>& WriteFailure() const { return writeFailure_; }
 
     // Records per minute, 0 for no limit. Negative counts as no limit too.
     void SetMaxRate(int recordsPerMinute) { maxRate_ = recordsPerMinute; }
@@ -45,12 +50,11 @@ private:
     bool LineAllowed(Clock::TimePoint now) const;
     std::optional<std::string> WriteLine(std::vector<WatchRow>& rows);
 
-    int fd_ = -1;
-    std::string path_;
+    OutputFile file_;
     int maxRate_ = 0;
     // Before the first line of the run no line is held back.
     std::optional<Clock::TimePoint> lastLine_;
-    bool failureReported_ = false;
+    std::optional<std::string> writeFailure_;
 };
 
 }  // namespace tessaline

@@ -50,11 +50,16 @@ std::optional<std::string> SettingsFolderProblem(const fs::path& folder) {
     return std::nullopt;
 }
 
-fs::path LocateSettingsFolder() {
+fs::path FindSettingsFolder() {
     const fs::path program = ProgramFolder();
     std::error_code error;
     const bool writable = ::access(program.c_str(), W_OK) == 0 && !fs::exists(program / kInstalledMarkerName, error);
-    const fs::path folder = ChooseSettingsFolder(program, writable, {Variable("XDG_CONFIG_HOME"), Variable("HOME")});
+    return ChooseSettingsFolder(program, writable, {Variable("XDG_CONFIG_HOME"), Variable("HOME")});
+}
+
+fs::path LocateSettingsFolder() {
+    const fs::path folder = FindSettingsFolder();
+    std::error_code error;
     fs::create_directories(folder, error);
     return folder;
 }

@@ -34,8 +34,11 @@ std::filesystem::path ProgramFolder();
 std::optional<std::string> SettingsFolderProblem(const std::filesystem::path& folder);
 
 // ChooseSettingsFolder for this process and its environment, the program folder
-// counting as writable only when not installed; the folder is created
-// when it does not exist yet.
+// counting as writable only when not installed. Creates nothing: for a reader that
+// takes defaults when nothing is there.
+std::filesystem::path FindSettingsFolder();
+
+// FindSettingsFolder, created when it does not exist yet.
 std::filesystem::path LocateSettingsFolder();
 
 }  // namespace tessaline

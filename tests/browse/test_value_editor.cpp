@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "MakeItem.h"
@@ -64,6 +65,9 @@ TEST(SteppedValue, OneRawUnitWithinTheLimits) {
     }
     const auto text = MakeItem({.type = DataType::Str8, .printFormat = "%s", .value = std::string("abc")});
     EXPECT_EQ(SteppedValue(*text, +1), std::nullopt);
+    const auto nan = MakeItem({.type = DataType::Float, .printFormat = "%.1f", .minValue = -1.5, .maxValue = 10.0,
+                               .value = std::nan("")});
+    EXPECT_EQ(SteppedValue(*nan, +1), std::nullopt) << "NaN is never written back";
 }
 
 TEST(WheelSteps, ANotchMakesOneStepAndTheRestWaits) {

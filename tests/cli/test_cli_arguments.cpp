@@ -2,11 +2,15 @@
 // defaults it takes from the settings files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "CommonOptions.h"
+#include "Password.h"
 #include "Targets.h"
+#include "TerminalText.h"
 
 namespace tessaline::cli {
 namespace {
@@ -28,9 +32,9 @@ TEST(CliArguments, DevicesAndRegistersAsTyped) {
 
 TEST(CliArguments, FindsDevicesByPaddedNameAndRegistersByNameThenShortName) {
     const DeviceTable devices = {{5, "PUMP    ", 0}, {12, "HEATER  ", 0}};
-    EXPECT_EQ(FindDevice(devices, *ParseDeviceArg("HEATER"))->id, 12);
-    EXPECT_EQ(FindDevice(devices, *ParseDeviceArg("12"))->id, 12);
-    EXPECT_EQ(FindDevice(devices, *ParseDeviceArg("PUM")), nullptr);
+    EXPECT_EQ(FindDevice(devices, *ParseDeviceArg("HEATER")).found->id, 12);
+    EXPECT_EQ(FindDevice(devices, *ParseDeviceArg("12")).found->id, 12);
+    EXPECT_EQ(FindDevice(devices, *ParseDeviceArg("PUM")).found, nullptr);
 
     ItemList items;
     const auto add = [&](std::uint8_t device, std::uint8_t reg, std::uint8_t group, std::uint8_t pos, const char* name,
@@ -47,9 +51,50 @@ TEST(CliArguments, FindsDevicesByPaddedNameAndRegistersByNameThenShortName) {
     add(5, 255, 0x10, 0, "Speed", "Grp");
     add(5, 9, 0x10, 1, "Speed setpoint", "Speed");
     add(12, 9, 0, 0, "Heater power", "Power");
-    EXPECT_EQ(FindRegister(items, 5, *ParseRegisterArg("Speed"))->regId, 9) << "a group header is no register";
-    EXPECT_EQ(FindRegister(items, 12, *ParseRegisterArg("9"))->name, "Heater power");
-    EXPECT_EQ(FindRegister(items, 5, *ParseRegisterArg("Power")), nullptr) << "another device's register";
+    EXPECT_EQ(FindRegister(items, 5, *ParseRegisterArg("Speed")).found->regId, 9) << "a group header is no register";
+    EXPECT_EQ(FindRegister(items, 12, *ParseRegisterArg("9")).found->name, "Heater power");
+    EXPECT_EQ(FindRegister(items, 5, *ParseRegisterArg("Power")).found, nullptr) << "another device's register";
+}
+
+// A name typed in another case finds what it alone fits; an exact match wins over
+// one that differs only in case, and a name that fits several finds none of them.
+TEST(CliArguments, NamesMatchIgnoringCaseWhenOnlyOneFits) {
+    const DeviceTable devices = {{5, "PUMP    ", 0}, {6, "Pump    ", 0}, {12, "HEATER  ", 0}, {20, "\xC3\x84RGER", 0}};
+    EXPECT_EQ(FindDevice(devices, *ParseDeviceArg("heater")).found->id, 12);
+    EXPECT_EQ(FindDevice(devices, *ParseDeviceArg("Pump")).found->id, 6);
+    const auto pump = FindDevice(devices, *ParseDeviceArg("pump"));
+    EXPECT_EQ(pump.found, nullptr);
+    EXPECT_EQ(pump.ambiguous, (std::vector<std::string>{"PUMP", "Pump"}));
+    EXPECT_EQ(FindDevice(devices, *ParseDeviceArg("\xC3\xA4rger")).found->id, 20) << "Latin-1 letters too";
+
+    ItemList items;
+    for (const auto& [reg, name, shortName] : {std::tuple{8, "Motor speed", "Speed"}, {9, "Speed setpoint", "SetSpeed"},
+                                               {10, "Mode", "mode"}, {11, "Motor Speed", "Other"}}) {
+        auto item = std::make_unique<MenuItemType>();
+        item->deviceId = 5;
+        item->regId = static_cast<std::uint8_t>(reg);
+        item->name = name;
+        item->shortName = shortName;
+        items.push_back(std::move(item));
+    }
+    EXPECT_EQ(FindRegister(items, 5, *ParseRegisterArg("setspeed")).found->regId, 9) << "a short name in any case";
+    EXPECT_EQ(FindRegister(items, 5, *ParseRegisterArg("mode")).found->regId, 10) << "the exact short name";
+    EXPECT_EQ(FindRegister(items, 5, *ParseRegisterArg("Motor speed")).found->regId, 8);
+    const auto speed = FindRegister(items, 5, *ParseRegisterArg("MOTOR SPEED"));
+    EXPECT_EQ(speed.found, nullptr);
+    EXPECT_EQ(speed.ambiguous.size(), 2u);
+}
+
+TEST(CliArguments, DeviceTextsReachTheTerminalWithControlCharactersEscaped) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\x1b[2J\x1b]0;", "\\x1b[2J\\x1b]0;"},
+        {"two\nlines\r", "two\\x0alines\\x0d"},
+        {"bell\x07" "del\x7f", "bell\\x07del\\x7f"},
+        {"a\xC2\x9B" "b", "a\\u009bb"},
+        {"raw\x9b", "raw\\x9b"},
+        {"20 \xC2\xB0" "C, 5 \xC2\xB5" "A", "20 \xC2\xB0" "C, 5 \xC2\xB5" "A"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(EscapedForTerminal(text), shown) << shown;
 }
 
 TEST(CliArguments, DefaultsComeFromTheSettingsFilesAndTheLevelFromThePassword) {
@@ -73,6 +118,23 @@ TEST(CliArguments, DefaultsComeFromTheSettingsFilesAndTheLevelFromThePassword) {
     options.password = "wrong";
     options.level = 2;
     EXPECT_EQ(GrantedLevel(options, stored), AccessLevel::User);
+}
+
+// The password need not show in the process list: a file's first line, else the
+// environment, each only when nothing before it gives one.
+TEST(CliArguments, ThePasswordComesFromTheOptionTheFileOrTheEnvironment) {
+    const auto file = std::filesystem::temp_directory_path() / ("cli-password-" + std::to_string(::getpid()));
+    std::ofstream(file) << "eBxq41u\r\nsecond line\n";
+    ::setenv(kPasswordVariable, "PRv53wd", 1);
+    EXPECT_EQ(PasswordGiven(std::string("typed"), file.string()).password, "typed");
+    EXPECT_EQ(PasswordGiven(std::nullopt, file.string()).password, "eBxq41u");
+    EXPECT_EQ(PasswordGiven(std::nullopt, "").password, "PRv53wd");
+    ::unsetenv(kPasswordVariable);
+    EXPECT_EQ(PasswordGiven(std::nullopt, "").password, std::nullopt);
+    std::filesystem::remove(file);
+    const GivenPassword missing = PasswordGiven(std::nullopt, file.string());
+    EXPECT_EQ(missing.password, std::nullopt);
+    EXPECT_EQ(missing.failure, "cannot read " + file.string() + ": No such file or directory");
 }
 
 }  // namespace

@@ -1,23 +1,19 @@
-// tessaline-cli run as a program against the virtual bench through libcorvane.so:
-// what it prints, the files it writes and its exit status for each kind of failure.
+// tessaline-cli against the virtual bench: its commands at work, and the exit
+// status of each kind of failure.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "BenchSession.h"
+#include "CliOnBench.h"
 #include "VirtualBus.h"
-#include "app/buslink/DriverLibrary.h"
 #include "app/menus/CsvFile.h"
 #include "app/menus/CsvWriter.h"
 #include "app/tools/FrameMonitorLine.h"
@@ -26,60 +22,8 @@ namespace tessaline {
 namespace {
 
 using ::testing::HasSubstr;
-
-constexpr const char* kService = "--level 1 --password PRv53wd";
-constexpr const char* kAdvanced = "--level 2 --password eBxq41u";
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-class CliOnBench : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto error = session.Start(std::string(BENCH_DIR) + "/default.json");
-        ASSERT_FALSE(error) << *error;
-    }
-
-    // Runs tessaline-cli on the bench's port (or port) with args, words as the shell
-    // splits them.
-    CliRun Cli(const std::string& args, std::string port = {}) {
-        if (port.empty()) port = session.PortPath();
-        const std::string err = (std::filesystem::current_path() / "stderr.txt").string();
-        const std::string command = "timeout 120 " + ProgramDirectory() + "/tessaline-cli --connection 2 --port " + port + " " +
-                                    args + " 2>" + err;
-        CliRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return run;
-        char buffer[4096];
-        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
-        const int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = ReadFile(err);
-        return run;
-    }
-
-    template <typename F>
-    auto OnBus(F&& f) {
-        return session.OnBus(std::forward<F>(f));
-    }
-
-    testing::BenchSession session;
-};
+// The fixture and its helpers.
+using namespace tessaline::testing;
 
 TEST_F(CliOnBench, ScanListsEveryDeviceInAscendingOrder) {
     const CliRun run = Cli("scan");

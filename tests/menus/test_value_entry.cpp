@@ -34,9 +34,15 @@ TEST(ValueFromText, DecimalNumberTimesScaleAsAFloat) {
         {"%d", DataType::U16, "abc", std::nullopt},
         {"%d", DataType::U16, "12abc", std::nullopt},
         {"%d", DataType::U16, "0x10", std::nullopt},
+        // Nothing that is not a finite number, however it is spelt or reached.
         {"%d", DataType::U16, "inf", std::nullopt},
+        {"%d", DataType::U16, "-infinity", std::nullopt},
         {"%d", DataType::U16, "nan", std::nullopt},
+        {"%d", DataType::U16, "-nan", std::nullopt},
+        {"%.1f", DataType::Float, "NAN", std::nullopt},
         {"%d", DataType::U16, "1e999", std::nullopt},
+        {"%.9f", DataType::S32, "1e300", std::nullopt},
+        {"%.1f", DataType::S16, "-1.7e308", std::nullopt},
         {"%d", DataType::U16, "+-1", std::nullopt},
         {"%d", DataType::U16, "1 000", std::nullopt},
     };
@@ -85,6 +91,24 @@ TEST(Clamp, LimitsThatAreNoNumbersDoNotLimit) {
     item.maxValue = std::int64_t{3};
     EXPECT_EQ(Clamp(item, -5.0), TaggedValue{-5.0});
     EXPECT_EQ(Clamp(item, 5.0), TaggedValue{std::int64_t{3}});
+}
+
+TEST(ValueConvert, CompareNumbersExactlyForIntegersAndNotAtAllForOthers) {
+    using std::partial_ordering;
+    const struct {
+        TaggedValue a;
+        TaggedValue b;
+        partial_ordering order;
+    } cases[] = {
+        // Beyond 2^53 two integers still differ; as reals they would be equal.
+        {std::int64_t{9007199254740993}, std::int64_t{9007199254740992}, partial_ordering::greater},
+        {std::int64_t{2}, 2.0, partial_ordering::equivalent},
+        {1.5, std::int64_t{2}, partial_ordering::less},
+        {std::nan(""), 1.0, partial_ordering::unordered},
+        {std::string("1"), std::int64_t{1}, partial_ordering::unordered},
+        {TaggedValue{}, std::int64_t{0}, partial_ordering::unordered},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CompareNumbers(c.a, c.b), c.order) << ToText(c.a) << " / " << ToText(c.b);
 }
 
 TEST(ValueConvert, IntegersRoundHalvesToEven) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "app/menus/FormatDirective.h"
@@ -86,6 +87,40 @@ TEST(ParsePrintFormat, StartsFromTheInitialValuesEachTime) {
     EXPECT_EQ(item.formatPrefix, "");
     EXPECT_EQ(item.unit, "");
     EXPECT_EQ(item.enumNames[0], "");
+}
+
+TEST(PrintFormat, EnumerationIndexOfAName) {
+    const struct {
+        std::string format;
+        std::string name;
+        std::optional<std::size_t> index;
+    } cases[] = {
+        {"[Off,On,Auto]", "Auto", 2},
+        {"[Very Low,Low]", "Low", 1},
+        {"[Off,,On]", "", 1},
+        {"[Off,On,Off]", "Off", 0},
+        {"[Off,On]", "", std::nullopt},  // the names after the last one are empty but not given
+        {"[Off,On]", "off", std::nullopt},
+        {"[Off,On]", "Of", std::nullopt},
+        {"[Off,On]", "1", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        MenuItemType item;
+        Prepare(item, c.format, DataType::U8);
+        EXPECT_EQ(EnumerationIndexOf(item, c.name), c.index) << c.format << " / " << c.name;
+    }
+}
+
+TEST(PrintFormat, ShownInHexWhateverTheWidth) {
+    const struct {
+        std::string format;
+        bool hex;
+    } cases[] = {{"%x", true}, {"%04x h", true}, {"%-8x", true}, {"%d", false}, {"[x,y]", false}, {"%s x", false}};
+    for (const auto& c : cases) {
+        MenuItemType item;
+        Prepare(item, c.format, DataType::U16);
+        EXPECT_EQ(ShownInHex(item), c.hex) << c.format;
+    }
 }
 
 struct TextCase {

@@ -130,6 +130,12 @@ TEST_F(LoadTest, LoadsMenusAndErrorListsThenReadsEveryRegisterOnce) {
     ASSERT_EQ(bench.errors.size(), 2u);
     EXPECT_EQ(bench.errors[1].errorText, "Too hot");
     EXPECT_THAT(user.Events(), ElementsAre(testing::EventRow{2, 7, "No error list"}));
+    ASSERT_EQ(capture.LoadOutcomes().size(), 2u);
+    EXPECT_EQ(capture.LoadOutcomes()[0].menu, BlockOutcome::Loaded);
+    EXPECT_EQ(capture.LoadOutcomes()[0].errors, BlockOutcome::Loaded);
+    EXPECT_EQ(capture.LoadOutcomes()[1].id, 7);
+    EXPECT_EQ(capture.LoadOutcomes()[1].menu, BlockOutcome::Loaded);
+    EXPECT_EQ(capture.LoadOutcomes()[1].errors, BlockOutcome::TimedOut);
 
     // The pump's reports are switched on once its list is known; the valve's are not.
     const auto written = driver.WrittenFrames();
@@ -159,6 +165,9 @@ TEST_F(LoadTest, MissingMenuListIsAnEventAndTheLoadGoesOn) {
     EXPECT_THAT(user.Events(), ElementsAre(testing::EventRow{2, 3, "No menu list"}));
     EXPECT_EQ(capture.LoadFailures(), 1);
     EXPECT_EQ(bench.errors.size(), 1u) << "the error list is loaded afterwards";
+    ASSERT_EQ(capture.LoadOutcomes().size(), 1u);
+    EXPECT_EQ(capture.LoadOutcomes()[0].menu, BlockOutcome::TimedOut);
+    EXPECT_EQ(capture.LoadOutcomes()[0].errors, BlockOutcome::Loaded);
 }
 
 TEST_F(LoadTest, BadCheckWordShowsTheParserText) {
@@ -172,6 +181,9 @@ TEST_F(LoadTest, BadCheckWordShowsTheParserText) {
     Load(capture, {3});
     EXPECT_THAT(user.Errors(), ElementsAre("CRC error"));
     EXPECT_TRUE(bench.items.empty());
+    ASSERT_EQ(capture.LoadOutcomes().size(), 1u);
+    EXPECT_EQ(capture.LoadOutcomes()[0].menu, BlockOutcome::CheckFailed) << "no time-out: the block arrived";
+    EXPECT_EQ(capture.LoadOutcomes()[0].errors, BlockOutcome::TimedOut);
 }
 
 TEST_F(LoadTest, SilentRegisterEndsTheReadingAfterTenTicks) {

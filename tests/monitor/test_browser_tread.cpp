@@ -304,6 +304,35 @@ TEST_F(BrowserTreadTest, ALogWriteFailureIsReportedOnceAndValuesKeepComing) {
     EXPECT_TRUE(watch.Locked([](const WatchList::Guarded& g) { return g.log.Active(); }));
 }
 
+// The view shows the newest value of a row at each update; a tool that wants every
+// value gets them all, in arrival order, and no more than it has room for.
+TEST_F(BrowserTreadTest, EveryArrivalWaitsForItsTakerWhileWanted) {
+    Watch(5, 8, kWatchListen);
+    Watch(5, 9, kWatchListen);
+    StartBrowsing();
+    Receive({ValueFrame(5, 8, 1)});
+    ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return Samples().size() == 1; }));
+    EXPECT_TRUE(watch.Locked([](WatchList::Guarded& g) { return g.arrivals.TakeAll(); }).empty()) << "not wanted";
+
+    watch.Locked([](WatchList::Guarded& g) { g.arrivals.Want(true); });
+    Receive({ValueFrame(5, 8, 2), ValueFrame(5, 9, 7), ValueFrame(5, 8, 3)});
+    ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return Samples().size() == 3; }));
+    const auto arrivals = watch.Locked([](WatchList::Guarded& g) { return g.arrivals.TakeAll(); });
+    ASSERT_EQ(arrivals.size(), 3u);
+    EXPECT_EQ(arrivals[0].row, 0u);
+    EXPECT_EQ(arrivals[0].value, "2");
+    EXPECT_EQ(arrivals[1].row, 1u);
+    EXPECT_EQ(arrivals[1].value, "7");
+    EXPECT_EQ(arrivals[2].value, "3");
+    EXPECT_EQ(arrivals[2].time.size(), 12u) << "hh:mm:ss.zzz";
+
+    WatchArrivals full;
+    full.Want(true);
+    for (std::size_t i = 0; i <= WatchArrivals::kCapacity; ++i) full.Add(0, "t", "v");
+    EXPECT_EQ(full.TakeAll().size(), WatchArrivals::kCapacity);
+    EXPECT_EQ(full.Dropped(), 1u) << "counted, not lost without a word";
+}
+
 TEST_F(BrowserTreadTest, StopEndsTheWorkerWhileItsGuiCallIsNeverRun) {
     StartBrowsing();
     ASSERT_TRUE(user.WaitForGuiCall()) << "the first pass waits for its GUI update";

@@ -94,9 +94,12 @@ TEST_F(WatchLogTest, AFailingWriteIsReportedOnceAndLoggingGoesOn) {
     EXPECT_THAT(failures[0], ::testing::HasSubstr("/dev/full"));
     EXPECT_THAT(failures[0], ::testing::HasSubstr("No space left on device"));
     EXPECT_TRUE(log.Active());
+    log.Stop();
+    EXPECT_EQ(log.WriteFailure(), failures[0]) << "whoever ends logging can still tell";
 
     // A new file starts a new report.
     ASSERT_EQ(log.Start("/dev/full"), std::nullopt);
+    EXPECT_EQ(log.WriteFailure(), std::nullopt);
     EXPECT_EQ(log.Step(rows, 0, "t", "v", Clock::TimePoint(10ms)).has_value(), true);
 }
 

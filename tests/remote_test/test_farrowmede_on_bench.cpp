@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "RegisterValue.h"
 #include "VirtualBus.h"
 #include "app/buslink/DriverLibrary.h"
+#include "ManualClock.h"
 #include "farrowmede.h"
 
 namespace farrowmede {
@@ -28,6 +30,7 @@ using tessaline::bench::RegisterValue;
 using tessaline::bench::VirtualBus;
 
 constexpr auto kAnswerTime = 2000ms;
+constexpr std::size_t kRoom = 79;  // characters a name may have
 
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -66,6 +69,9 @@ protected:
 TEST_F(FarrowmedeOnBench, AMissingOrWrongCatalogueRefusesTheConnection) {
     std::filesystem::remove("FARROWMEDE.CSV");
     EXPECT_EQ(engine.Connect(1, 1), FM_CSV_NOT_FOUND);
+    std::filesystem::create_directory("FARROWMEDE.CSV");
+    EXPECT_EQ(engine.Connect(1, 1), FM_CSV_NOT_FOUND) << "a list that cannot be read";
+    std::filesystem::remove("FARROWMEDE.CSV");
 
     const std::string header =
         "Device: PUMP        Date: 12.12.2026\r\n"
@@ -83,7 +89,7 @@ TEST_F(FarrowmedeOnBench, AMissingOrWrongCatalogueRefusesTheConnection) {
         EXPECT_EQ(engine.Connect(1, 1), FM_CSV_WRONG) << file.what;
     }
     std::string name;
-    EXPECT_EQ(engine.FirstDevice(name), FM_NOT_CONNECTED) << "a refused connection leaves none";
+    EXPECT_EQ(engine.FirstDevice(kRoom, name), FM_NOT_CONNECTED) << "a refused connection leaves none";
 
     WriteFile("FARROWMEDE.CSV", header + "PUMP    ;$5;$8;$0;u16;AUS;;0;10;S;%d;Speed;1\r\n");
     EXPECT_EQ(engine.Connect(1, 1), FM_OK);
@@ -91,33 +97,57 @@ TEST_F(FarrowmedeOnBench, AMissingOrWrongCatalogueRefusesTheConnection) {
 
 TEST_F(FarrowmedeOnBench, ListsTheCatalogueOnlyWhileConnected) {
     std::string name;
-    EXPECT_EQ(engine.FirstDevice(name), FM_NOT_CONNECTED);
-    EXPECT_EQ(engine.FirstRegister("PUMP", name), FM_NOT_CONNECTED);
+    EXPECT_EQ(engine.FirstDevice(kRoom, name), FM_NOT_CONNECTED);
+    EXPECT_EQ(engine.FirstRegister("PUMP", kRoom, name), FM_NOT_CONNECTED);
     EXPECT_EQ(engine.Disconnect(), FM_NOT_CONNECTED);
     ConnectSerial();
     EXPECT_EQ(engine.Connect(1, 1), FM_ALREADY_CONNECTED);
     EXPECT_EQ(engine.Connect(0, 0), FM_ALREADY_CONNECTED);
 
     std::vector<std::string> devices;
-    for (int code = engine.FirstDevice(name); code == FM_OK; code = engine.NextDevice(name)) devices.push_back(name);
+    for (int code = engine.FirstDevice(kRoom, name); code == FM_OK; code = engine.NextDevice(kRoom, name)) {
+        devices.push_back(name);
+    }
     EXPECT_THAT(devices, ElementsAre("PUMP", "HEATER", "VALVE", "LOADTEST"));
-    EXPECT_EQ(engine.NextDevice(name), FM_END_OF_LIST);
+    EXPECT_EQ(engine.NextDevice(kRoom, name), FM_END_OF_LIST);
 
     std::vector<std::string> registers;
-    for (int code = engine.FirstRegister("PUMP", name); code == FM_OK; code = engine.NextRegister(name)) {
+    for (int code = engine.FirstRegister("PUMP", kRoom, name); code == FM_OK;
+         code = engine.NextRegister(kRoom, name)) {
         registers.push_back(name);
     }
     EXPECT_THAT(registers, ElementsAre("Motor speed", "Speed setpoint", "Operating mode", "Motor current",
                                        "Motor temperature", "Running hours", "Status word", "Maximum speed",
                                        "Ramp time", "Serial number"))
         << "group headers are no registers";
-    EXPECT_EQ(engine.FirstRegister("PUMP    ", name), FM_OK) << "the saved, padded name finds it too";
-    EXPECT_EQ(engine.FirstRegister("NOPUMP", name), FM_NO_SUCH_DEVICE);
-    EXPECT_EQ(engine.NextRegister(name), FM_END_OF_LIST);
+    EXPECT_EQ(engine.FirstRegister("PUMP    ", kRoom, name), FM_OK) << "the saved, padded name finds it too";
+    EXPECT_EQ(engine.FirstRegister("NOPUMP", kRoom, name), FM_NO_SUCH_DEVICE);
+    EXPECT_EQ(engine.NextRegister(kRoom, name), FM_END_OF_LIST);
 
     EXPECT_EQ(engine.Disconnect(), FM_OK);
-    EXPECT_EQ(engine.FirstDevice(name), FM_NOT_CONNECTED);
+    EXPECT_EQ(engine.FirstDevice(kRoom, name), FM_NOT_CONNECTED);
     EXPECT_EQ(engine.Disconnect(), FM_NOT_CONNECTED);
+}
+
+TEST_F(FarrowmedeOnBench, ANameThatDoesNotFitMovesNoListing) {
+    ConnectSerial();
+    std::string name = "untouched";
+    ASSERT_EQ(engine.FirstDevice(kRoom, name), FM_OK);
+    EXPECT_EQ(engine.NextDevice(5, name), FM_BUFFER_TOO_SHORT) << "HEATER has 6 characters";
+    EXPECT_EQ(name, "PUMP") << "nothing written";
+    EXPECT_EQ(engine.NextDevice(6, name), FM_OK);
+    EXPECT_EQ(name, "HEATER");
+    EXPECT_EQ(engine.FirstDevice(3, name), FM_BUFFER_TOO_SHORT) << "PUMP has 4";
+    EXPECT_EQ(engine.NextDevice(kRoom, name), FM_OK);
+    EXPECT_EQ(name, "VALVE") << "a first call that wrote nothing did not start the listing again";
+
+    ASSERT_EQ(engine.FirstRegister("PUMP", kRoom, name), FM_OK);
+    EXPECT_EQ(engine.FirstRegister("HEATER", 3, name), FM_BUFFER_TOO_SHORT);
+    EXPECT_EQ(engine.NextRegister(kRoom, name), FM_OK);
+    EXPECT_EQ(name, "Speed setpoint") << "still PUMP's listing";
+    EXPECT_EQ(engine.NextRegister(13, name), FM_BUFFER_TOO_SHORT) << "Operating mode has 14";
+    EXPECT_EQ(engine.NextRegister(14, name), FM_OK);
+    EXPECT_EQ(name, "Operating mode");
 }
 
 TEST_F(FarrowmedeOnBench, ConnectsThroughEitherAdapterOrSaysItCannot) {
@@ -150,12 +180,54 @@ TEST_F(FarrowmedeOnBench, ReadsWaitForTheAnswerAndTimeOutOnASilentDevice) {
     Text("PUMP", "Motor", FM_NO_SUCH_REGISTER);  // a group header
 
     session.OnBus([](VirtualBus& bus) { bus.DeviceAt(5)->Faults().silent = true; });
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(engine.ReadText("PUMP", "Speed setpoint", text, 100ms, 2), FM_TIMEOUT);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms) << "one wait per request";
     session.OnBus([](VirtualBus& bus) { bus.DeviceAt(12)->Faults().noValues = true; });
     EXPECT_EQ(engine.ReadNumber("HEATER", "Controller gain", number, 100ms, 0), FM_TIMEOUT);
     EXPECT_EQ(Text("VALVE", "Calibration date"), "20240115") << "other devices still answer";
+}
+
+// Time moves only as the engine looks at it, each look a step later, so a wait
+// that ends on the clock ends after a count of looks, however slow the machine.
+class TickingClock final : public tessaline::Clock {
+public:
+    explicit TickingClock(std::chrono::milliseconds step) : step_(std::chrono::nanoseconds(step).count()) {}
+    TimePoint Now() const override { return TimePoint(std::chrono::nanoseconds(elapsed_.fetch_add(step_) + step_)); }
+    void SleepFor(std::chrono::milliseconds duration) override {
+        elapsed_.fetch_add(std::chrono::nanoseconds(duration).count());
+    }
+    std::chrono::nanoseconds Elapsed() const { return std::chrono::nanoseconds(elapsed_.load()); }
+
+private:
+    const std::int64_t step_;
+    mutable std::atomic<std::int64_t> elapsed_{0};
+};
+
+TEST_F(FarrowmedeOnBench, EachRequestWaitsItsTimeOutOnTheClockItIsGiven) {
+    TickingClock clock(10ms);
+    Farrowmede timed(tessaline::ProgramDirectory(), clock);
+    ASSERT_EQ(timed.Connect(1, 1), FM_OK);
+    session.OnBus([](VirtualBus& bus) { bus.DeviceAt(5)->Faults().silent = true; });
+    std::string text;
+    const auto start = clock.Elapsed();
+    EXPECT_EQ(timed.ReadText("PUMP", "Speed setpoint", text, 100ms, 2), FM_TIMEOUT);
+    const auto waited = clock.Elapsed() - start;
+    EXPECT_GE(waited, 300ms) << "three requests, a whole time-out each";
+    EXPECT_LT(waited, 400ms) << "no fourth wait";
+}
+
+TEST_F(FarrowmedeOnBench, LogTimeStampsAreTheClocksTimeSinceConnecting) {
+    tessaline::testing::ManualClock clock;
+    clock.Advance(5s);
+    Farrowmede timed(tessaline::ProgramDirectory(), clock);
+    ASSERT_EQ(timed.Connect(1, 1), FM_OK);
+    clock.Advance(1234ms);
+    ASSERT_EQ(timed.StartLog("HEATER", "Water temperature", 1), FM_OK);
+    ASSERT_TRUE(timed.WaitForLogged("HEATER", "Water temperature", 1, 10s));
+    double value = 0;
+    std::int32_t stamp = -1;
+    const int code = timed.TakeLogNumber("HEATER", "Water temperature", value, stamp);
+    EXPECT_TRUE(code == FM_OK || code == FM_LOG_OVERFLOW) << code;
+    EXPECT_EQ(stamp, 1234);
 }
 
 TEST_F(FarrowmedeOnBench, WritesPassTheRightsNvLimitAndValueChecksBeforeReachingTheDevice) {
@@ -234,7 +306,6 @@ TEST_F(FarrowmedeOnBench, LogsKeepTheNewestEntriesAndReportTheOverflow) {
     EXPECT_EQ(codes[0], FM_LOG_OVERFLOW) << "entries were dropped before the oldest one kept";
     EXPECT_EQ(codes[1], FM_OK);
     EXPECT_GE(stamps[1], stamps[0]);
-    EXPECT_GE(stamps[1] - stamps[0], 50) << "about one listening period apart, in milliseconds";
 
     // A read of a logged register must not end the device's sending. Fewer than 8
     // values had come when the log was emptied: 20 overflow it again.

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ public:
     std::vector<std::pair<std::string, std::vector<std::string>>> devices;
     std::map<std::string, std::string> textValues;  // "device/register" -> text
     std::map<std::string, double> numberValues;
+    std::set<std::string> textOnly;  // registers whose text is no number
     int readCode = FM_OK;
     std::deque<LogReply> log;
     int logEnd = FM_LOG_EMPTY;
@@ -84,8 +86,10 @@ public:
     int GetRegAsDouble(const char* device, const char* reg, double* value, int timeoutMs, int retries) override {
         Record(std::string("GetRegAsDouble ") + device + "/" + reg + " " + std::to_string(timeoutMs) + " " +
                std::to_string(retries));
-        if (readCode == FM_OK) *value = numberValues[std::string(device) + "/" + reg];
-        return readCode;
+        if (readCode != FM_OK) return readCode;
+        if (textOnly.contains(std::string(device) + "/" + reg)) return FM_NOT_ALLOWED_VALUE;
+        *value = numberValues[std::string(device) + "/" + reg];
+        return FM_OK;
     }
     int SetRegFromString(const char* device, const char* reg, const char* value) override {
         return Record(std::string("SetRegFromString ") + device + "/" + reg + " " + value), FM_OK;
@@ -161,6 +165,14 @@ private:
                               {"HEATER/Water temperature", "59.87"}, {"HEATER/Gain", "1.250"}};
         library.numberValues = {{"PUMP/Motor speed", 1500}, {"PUMP/Operating mode", 2},
                                 {"HEATER/Water temperature", 59.8700008392334}, {"HEATER/Gain", 1.25}};
+    }
+
+    // A device of one register whose value is a text that is no number.
+    void OneTextRegister(FakeLibrary& library, const std::string& device, const std::string& reg,
+                         const std::string& text) {
+        library.devices = {{device, {reg}}};
+        library.textValues = {{device + "/" + reg, text}};
+        library.textOnly = {device + "/" + reg};
     }
 
 private slots:
@@ -315,6 +327,68 @@ private slots:
         QCOMPARE(writeEdit->text(), QString("--error--"));
         QCOMPARE(writeEdit2->text(), QString("----"));
         QCOMPARE(boxes.Texts(), (QStringList{"Timeout waiting for device answer", "Timeout waiting for device answer"}));
+    }
+
+    void ATextRegisterShowsItsTextAndNoNumber() {
+        FakeLibrary library;
+        OneTextRegister(library, "VALVE", "Plant tag", "LINE-A");
+        PimbrelWindow window(library);
+        window.show();
+        MessageBoxCloser boxes;
+        Click(window, "GetRegsButton");
+        Find<QLineEdit>(window, "WriteEdit2")->setText("1.5");
+        ClickLine(window, 2);
+        QCOMPARE(Find<QLineEdit>(window, "WriteEdit")->text(), QString("LINE-A"));
+        QCOMPARE(Find<QLineEdit>(window, "WriteEdit2")->text(), QString("----"));
+        QCOMPARE(boxes.Texts(), QStringList{});
+        QCOMPARE(library.calls.back(), std::string("GetRegAsDouble VALVE/Plant tag 50 0"));
+    }
+
+    // The memo and the edits show the library's bytes as Latin-1 characters, and
+    // what is typed reaches the library as Latin-1 bytes.
+    void NamesAndValuesAreLatin1Bytes() {
+        FakeLibrary library;
+        OneTextRegister(library, "PUMP\xC9", "Motor temp \xB0", "\xE9t\xE9");
+        PimbrelWindow window(library);
+        window.show();
+        MessageBoxCloser boxes;
+        Click(window, "GetRegsButton");
+        QCOMPARE(MemoLines(window), (QStringList{"Devices and Registers:", QString::fromUtf8("PUMP\u00C9"),
+                                                 QString::fromUtf8("   Motor temp \u00B0")}));
+        ClickLine(window, 2);
+        QCOMPARE(Find<QLineEdit>(window, "DevNameEdit")->text(), QString::fromUtf8("PUMP\u00C9"));
+        QCOMPARE(Find<QLineEdit>(window, "RegNameEdit")->text(), QString::fromUtf8("Motor temp \u00B0"));
+        QCOMPARE(Find<QLineEdit>(window, "WriteEdit")->text(), QString::fromUtf8("\u00E9t\u00E9"));
+
+        Find<QLineEdit>(window, "WriteEdit")->setText(QString::fromUtf8("\u00E8re"));
+        Click(window, "SetButton");
+        QCOMPARE(library.calls.back(), std::string("SetRegFromString PUMP\xC9/Motor temp \xB0 \xE8re"));
+        QCOMPARE(boxes.Texts(), QStringList{});
+
+        const std::size_t callsBefore = library.calls.size();
+        Find<QLineEdit>(window, "WriteEdit")->setText(QString::fromUtf8("5 \u20AC"));
+        Click(window, "SetButton");
+        QCOMPARE(library.calls.size(), callsBefore);  // the euro sign has no Latin-1 byte: nothing is written
+        QCOMPARE(boxes.Texts(), QStringList{QString::fromUtf8("'5 \u20AC' is not a valid Latin-1 value")});
+    }
+
+    void ADoubleBoxRefusesWhatIsNoFiniteNumber_data() {
+        QTest::addColumn<QString>("text");
+        for (const char* text : {"nan", "NaN", "inf", "-inf", "1e999"}) QTest::newRow(text) << QString(text);
+    }
+
+    void ADoubleBoxRefusesWhatIsNoFiniteNumber() {
+        QFETCH(QString, text);
+        FakeLibrary library;
+        PimbrelWindow window(library);
+        window.show();
+        MessageBoxCloser boxes;
+        Find<QLineEdit>(window, "WriteEdit2")->setText(text);
+        Click(window, "SetButton2");
+        Click(window, "SetNVButton2");
+        QVERIFY2(library.calls.empty(), "no value that is not a finite number is sent");
+        QCOMPARE(boxes.Texts(), (QStringList{"'" + text + "' is not a valid floating point value",
+                                             "'" + text + "' is not a valid floating point value"}));
     }
 
     void AListingLongerThanTheOldTableGrowsItsTable() {

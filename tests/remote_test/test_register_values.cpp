@@ -35,10 +35,17 @@ TEST(RegisterValues, TextsAreReadInTheFormTheWorkbenchShows) {
          {}},
         {"a float's limits", {.type = DataType::Float, .printFormat = "%.2f", .minValue = 0.5, .maxValue = 2.0},
          "0.25", FM_BELOW_BOTTOM_LIMIT, {}},
-        {"an empty enumeration name is none", {.type = DataType::U8, .printFormat = "[Off,,On]"}, "",
+        {"an empty name the format gives is shown, so taken", {.type = DataType::U8, .printFormat = "[Off,,On]"}, "",
+         FM_OK, std::int64_t{1}},
+        {"an empty text is no name of [Off,On]", {.type = DataType::U8, .printFormat = "[Off,On]"}, "",
          FM_NOT_ALLOWED_VALUE, {}},
         {"text of eight characters", {.type = DataType::Str8, .printFormat = "%s"}, "ABCDEFGH", FM_OK,
          std::string("ABCDEFGH")},
+        {"eight characters of two bytes each", {.type = DataType::Str8, .printFormat = "%s"},
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", FM_OK,
+         std::string("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9")},
+        {"nine characters", {.type = DataType::Str8, .printFormat = "%s"}, "\xC3\xA9" "ABCDEFGH",
+         FM_NOT_ALLOWED_VALUE, {}},
         {"read at every level, written at none", {.rights = 0x2A}, "1", FM_READ_ONLY, {}},
     };
     for (const auto& c : cases) {
@@ -49,6 +56,29 @@ TEST(RegisterValues, TextsAreReadInTheFormTheWorkbenchShows) {
             EXPECT_EQ(check.value, c.raw) << c.what;
         }
     }
+}
+
+// Comparisons with NaN are all false, so a limit check alone lets it through.
+TEST(RegisterValues, NothingButFiniteNumbersIsWritten) {
+    const ItemFields limited[] = {
+        {.type = DataType::Float, .printFormat = "%.2f", .minValue = 0.1, .maxValue = 60.0},
+        {.type = DataType::U16, .printFormat = "%.1f", .minValue = std::int64_t{1}, .maxValue = std::int64_t{600}},
+        {.type = DataType::Float, .printFormat = "%.2f", .minValue = TaggedValue{}, .maxValue = TaggedValue{}},
+    };
+    for (const ItemFields& fields : limited) {
+        const auto item = MakeItem(fields);
+        for (const char* text : {"nan", "-nan", "NaN", "inf", "-inf", "infinity", "3.5e38"}) {
+            EXPECT_EQ(CheckWrite(*item, std::string_view(text), false).code, FM_NOT_ALLOWED_VALUE)
+                << fields.printFormat << " = " << text;
+        }
+        for (const double number : {std::nan(""), -std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300}) {
+            EXPECT_EQ(CheckWrite(*item, number, false).code, FM_NOT_ALLOWED_VALUE)
+                << fields.printFormat << " = " << number;
+        }
+    }
+    const auto text = MakeItem({.type = DataType::Str8, .printFormat = "%s"});
+    EXPECT_EQ(CheckWrite(*text, NAN, false).code, FM_NOT_ALLOWED_VALUE) << "no \"nan\" text either";
+    EXPECT_EQ(CheckWrite(*text, std::string_view("nan"), false).code, FM_OK) << "a text may say so";
 }
 
 TEST(RegisterValues, NumbersAreTheShownNumber) {

@@ -28,6 +28,7 @@ TEST(ControlCommands, ChangeTheBenchAsTheirNamesSay) {
         {"fault 5 silent on", "ok\n"},
         {"fault 5 novalues on", "ok\n"},
         {"fault 5 twice on", "ok\n"},
+        {"fault 5 ignorewrites on", "ok\n"},
         {"fault 5 chunk 1500", "ok\n"},
         {"master on", "ok\n"},
         {"", ""},
@@ -43,13 +44,16 @@ TEST(ControlCommands, ChangeTheBenchAsTheirNamesSay) {
     EXPECT_EQ(pump.Value(14, Ms(900)), RegisterValue(std::int64_t{7}));
     EXPECT_EQ(pump.Errors(), 0x0004);
     const DeviceFaults& f = pump.Faults();
-    EXPECT_TRUE(f.noMenuList && f.noErrorList && f.badMenuCrc && f.refuseUpload && f.silent && f.noValues && f.answerTwice);
+    EXPECT_TRUE(f.noMenuList && f.noErrorList && f.badMenuCrc && f.refuseUpload && f.silent && f.noValues &&
+                f.answerTwice && f.ignoreWrites);
     EXPECT_EQ(f.chunkInterval, Ms(1500));
     EXPECT_TRUE(bus.Master().Enabled());
 
     const std::string list = RunCommand(bus, "list", Ms(100)).output;
     EXPECT_NE(list.find("device 5 PUMP: 7 registers, errors 0x0004"), std::string::npos) << list;
-    EXPECT_NE(list.find("faults nomenu,noerrors,badcrc,refuse,silent,novalues,twice,chunk=1500ms"), std::string::npos) << list;
+    EXPECT_NE(list.find("faults nomenu,noerrors,badcrc,refuse,silent,novalues,twice,ignorewrites,chunk=1500ms"),
+              std::string::npos)
+        << list;
     EXPECT_NE(list.find("device 9 VALVE"), std::string::npos) << list;
     EXPECT_NE(list.find("second master 40: on"), std::string::npos) << list;
     EXPECT_TRUE(RunCommand(bus, "quit", Ms(100)).quit);

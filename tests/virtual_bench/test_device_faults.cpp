@@ -62,6 +62,20 @@ TEST(DeviceFaults, AWrongMenuCheckWordSpoilsOnlyTheCheckWord) {
     EXPECT_TRUE(std::equal(block.begin() + 2, block.end(), good.begin() + 2));
 }
 
+// A device that takes no writes still answers one, with the value it kept.
+TEST(DeviceFaults, IgnoredWritesAreAnsweredWithTheValueKept) {
+    VirtualBus bus(SmallBench(), Ms(0));
+    VirtualDevice& pump = *bus.DeviceAt(kPump);
+    pump.Faults().ignoreWrites = true;
+    const auto answer = Between(bus.Deliver(FromWorkbench(kPump, 8, 0x18, {0xC8, 0x00}), Ms(0)), kPump, kPcNode, 8);
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(DataOf(answer[0]), (std::vector<std::uint8_t>{100, 0}));
+    EXPECT_EQ(pump.Value(8, Ms(0)), RegisterValue(std::int64_t{100}));
+    pump.Faults().ignoreWrites = false;
+    bus.Deliver(FromWorkbench(kPump, 8, 0x18, {0xC8, 0x00}), Ms(10));
+    EXPECT_EQ(pump.Value(8, Ms(10)), RegisterValue(std::int64_t{200}));
+}
+
 TEST(DeviceFaults, AChunkIntervalDelaysEveryFrameOfADownload) {
     VirtualBus bus(SmallBench(), Ms(0));
     bus.DeviceAt(kPump)->Faults().chunkInterval = Ms(1500);

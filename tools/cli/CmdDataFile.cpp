@@ -1,14 +1,15 @@
 // get-datafile and set-datafile: a device's data file block to and from a file,
 // with its check word.
-#include <fstream>
-#include <iterator>
-
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "Found.h"
 #include "Report.h"
 #include "Session.h"
+#include "StopSignal.h"
 #include "Targets.h"
 #include "app/AtomicFile.h"
+#include "app/InputFile.h"
+#include "app/buslink/uCANwrProcess.h"
 #include "app/tools/DataFileCheck.h"
 
 namespace tessaline::cli {
@@ -19,17 +20,7 @@ namespace {
 const DeviceEntry* OpenDevice(Session& session, const DeviceArg& arg, const std::string& device, int& status) {
     status = session.Connect();
     if (status != kSuccess) return nullptr;
-    const DeviceEntry* entry = FindDevice(session.Bench().Devices(), arg);
-    if (entry == nullptr) status = Fail(kNoDevice, "device " + device + " did not answer the scan");
-    return entry;
-}
-
-std::optional<TransferBuffer> ReadBlock(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    TransferBuffer block((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return block;
+    return ScannedDevice(session, arg, device, status);
 }
 
 }  // namespace
@@ -43,12 +34,17 @@ int RunGetDataFile(const Context& context, const std::string& device, const std:
     const DeviceEntry* entry = OpenDevice(session, *arg, device, status);
     if (entry == nullptr) return status;
     session.Bench().GetDataFile(entry->id);
-    session.RunUntilRest();
+    if (!session.RunUntilRest()) return InterruptedStatus();
     const auto& outcome = session.Bench().DataFile().Last();
     if (!outcome || outcome->result != TransferResult::Done) return kTimeout;
     if (outcome->check != DataBlockCheck::Valid) return kCheckWordError;
     const TransferBuffer& block = session.Bench().TransferBlock();
     const std::string bytes(block.begin(), block.end());
+    // On standard output the block is all there is: no record follows it.
+    if (file == "-") {
+        PrintBytes(bytes);
+        return kSuccess;
+    }
     if (const auto error = ReplaceFileAtomically(file, bytes)) return Fail(kFileError, error->text);
     PrintRecord(context.common.json, {{"id", entry->id}, {"bytes", block.size()}, {"event", outcome->event.text}},
                 outcome->event.text);
@@ -59,16 +55,17 @@ int RunSetDataFile(const Context& context, const std::string& device, const std:
     if (const int status = RequireLevel(context.level, AccessLevel::Service, "set-datafile")) return status;
     const auto arg = ParseDeviceArg(device);
     if (!arg) return Fail(kBadArgument, "no such device: " + device);
-    auto block = ReadBlock(file);
-    if (!block) return Fail(kBadArgument, "cannot read " + file);
-    if (const auto refusal = SetDataFileRefusal(CheckDataBlock(*block))) return Fail(kCheckWordError, *refusal);
+    const InputFileBytes read = ReadRegularFile(file, kLargestUploadBlock);
+    if (read.failure) return Fail(kBadArgument, "cannot read " + file + ": " + *read.failure);
+    TransferBuffer block(read.bytes.begin(), read.bytes.end());
+    if (const auto refusal = SetDataFileRefusal(CheckDataBlock(block))) return Fail(kCheckWordError, *refusal);
     Session session(context.common);
     int status = kSuccess;
     const DeviceEntry* entry = OpenDevice(session, *arg, device, status);
     if (entry == nullptr) return status;
-    const std::size_t size = block->size();
-    session.Bench().SetDataFile(entry->id, std::move(*block));
-    session.RunUntilRest();
+    const std::size_t size = block.size();
+    session.Bench().SetDataFile(entry->id, std::move(block));
+    if (!session.RunUntilRest()) return InterruptedStatus();
     const auto& outcome = session.Bench().DataFile().Last();
     if (!outcome || outcome->result == TransferResult::TimedOut) return kTimeout;
     if (outcome->result == TransferResult::Refused) return kRefused;

@@ -8,6 +8,7 @@
 #include "ExitStatus.h"
 #include "Report.h"
 #include "Session.h"
+#include "StopSignal.h"
 #include "Targets.h"
 #include "app/monitor/DeviceErrors.h"
 
@@ -25,7 +26,7 @@ void CollectReports(Session& session) {
     std::map<std::uint8_t, std::uint32_t> seen;
     for (const DeviceEntry& device : bench.Devices()) seen[device.id] = bench.ErrorReportCount(device.id);
     std::set<std::uint8_t> reported;
-    while (std::chrono::steady_clock::now() < deadline && reported.size() < seen.size()) {
+    while (std::chrono::steady_clock::now() < deadline && reported.size() < seen.size() && !StopRequested()) {
         session.Tick(std::chrono::milliseconds(50));  // hands the worker's reports to the device table
         for (const auto& [id, before] : seen) {
             if (bench.ErrorReportCount(id) != before && reported.insert(id).second) {
@@ -39,11 +40,14 @@ void CollectReports(Session& session) {
 
 int RunErrors(const Context& context, bool all) {
     Session session(context.common);
+    // The errors are this command's records: not notes besides.
+    session.User().ShowDeviceErrors(false);
     if (const int status = session.Connect(); status != kSuccess) return status;
     Workbench& bench = session.Bench();
     std::vector<std::uint8_t> ids;
     for (const DeviceEntry& device : bench.Devices()) ids.push_back(device.id);
-    const int loadStatus = session.Load(ids);
+    const int loadStatus = session.Load(ids, true);
+    if (IsInterruption(loadStatus)) return loadStatus;
     const bool json = context.common.json;
     if (all) {
         for (const ErrItemType& record : bench.Errors()) {
@@ -56,6 +60,7 @@ int RunErrors(const Context& context, bool all) {
         return loadStatus;
     }
     CollectReports(session);
+    if (StopRequested()) return InterruptedStatus();
     for (const DeviceEntry& entry : bench.Devices()) {
         const std::string device = TrimmedName(entry.name);
         for (const ErrItemType* record : ErrorRecordsFor(bench.Errors(), entry.id, entry.errorMask)) {

@@ -3,13 +3,15 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <memory>
+#include <optional>
 
 #include "Commands.h"
 #include "ExitStatus.h"
 #include "Report.h"
 #include "Session.h"
 #include "StopSignal.h"
+#include "app/OutputFile.h"
+#include "app/settings/Settings.h"
 #include "app/tools/CandumpLine.h"
 #include "app/tools/FrameCapture.h"
 #include "app/tools/FrameMasks.h"
@@ -19,6 +21,7 @@ namespace tessaline::cli {
 
 namespace {
 
+// candump's name for the interface a frame came through; SocketCAN's is its own.
 constexpr const char* kInterfaceName = "can0";
 // How often the capture is written out: often enough that a pipe sees lines at
 // once, seldom enough that a flood goes out in large writes.
@@ -33,10 +36,6 @@ std::optional<std::uint8_t> ParseMask(const std::string& text, bool& ok) {
          consumed == static_cast<int>(text.size());
     return static_cast<std::uint8_t>(value);
 }
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 nlohmann::json FrameRecord(const CapturedFrame& captured, const std::string& line) {
     char id[16];
@@ -66,24 +65,29 @@ int RunMonitor(const Context& context, const MonitorOptions& options) {
     if (ok) masks.destination = ParseMask(options.dest, ok);
     if (ok) masks.reg = ParseMask(options.reg, ok);
     if (!ok) return Fail(kBadArgument, "a mask is one or two hexadecimal digits");
-    std::unique_ptr<std::FILE, FileCloser> candump;
-    if (!options.candump.empty()) {
-        candump.reset(std::fopen(options.candump.c_str(), "w"));
-        if (!candump) return Fail(kFileError, "cannot write " + options.candump);
+    // "-" puts the candump log alone on standard output.
+    const bool candumpOnOutput = options.candump == "-";
+    OutputFile candump;
+    if (!options.candump.empty() && !candumpOnOutput) {
+        if (const auto error = candump.Open(options.candump)) return Fail(kFileError, error->text);
     }
+    const bool logging = candump.IsOpen() || candumpOnOutput;
+    const std::string interface =
+        context.common.connection == kSocketCanConnection && !context.common.port.empty() ? context.common.port
+                                                                                           : kInterfaceName;
 
     FrameCapture capture;
     Session session(context.common);
     session.User().AttachCapture(&capture);
     if (const int status = session.Connect(false); status != kSuccess) return status;
-    StopOnSignals();
 
     Workbench& bench = session.Bench();
     const auto end = RunEnd(options.seconds);
     std::vector<CapturedFrame> batch;
     std::string lines;
     std::string logLines;
-    bool writeFailed = false;
+    std::optional<FileError> logFailure;
+    bool outputFailed = false;
     // Written out in slices, so that the text of a large batch does not grow while a
     // flood arrives.
     const auto writeSlice = [&](std::size_t first, std::size_t last) {
@@ -91,11 +95,11 @@ int RunMonitor(const Context& context, const MonitorOptions& options) {
         logLines.clear();
         for (std::size_t i = first; i < last; ++i) {
             const CapturedFrame& captured = batch[i];
-            if (candump) {
-                AppendCandumpLine(logLines, captured.frame, captured.wallMicros, kInterfaceName);
+            if (logging) {
+                AppendCandumpLine(logLines, captured.frame, captured.wallMicros, interface);
                 logLines += '\n';
             }
-            if (!PassesFrameMasks(captured.frame, masks)) continue;
+            if (candumpOnOutput || !PassesFrameMasks(captured.frame, masks)) continue;
             if (context.common.json) {
                 const std::string line = FrameMonitorLine(captured.frame, captured.direction);
                 lines += FrameRecord(captured, line).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -104,20 +108,17 @@ int RunMonitor(const Context& context, const MonitorOptions& options) {
             }
             lines += '\n';
         }
-        std::fwrite(lines.data(), 1, lines.size(), stdout);
-        if (candump && std::fwrite(logLines.data(), 1, logLines.size(), candump.get()) != logLines.size()) {
-            writeFailed = true;
-        }
+        PrintBytes(candumpOnOutput ? logLines : lines);
+        if (candump.IsOpen() && !logFailure) logFailure = candump.Write(logLines);
     };
     const auto writeOut = [&] {
         capture.TakeAll(batch);
         for (std::size_t first = 0; first < batch.size(); first += kSlice) {
             writeSlice(first, std::min(batch.size(), first + kSlice));
         }
-        std::fflush(stdout);
-        if (candump && std::fflush(candump.get()) != 0) writeFailed = true;
+        outputFailed = !FlushOutput();
     };
-    while (!StopRequested() && std::chrono::steady_clock::now() < end && !writeFailed) {
+    while (!StopRequested() && std::chrono::steady_clock::now() < end && !outputFailed && !logFailure) {
         // Under a flood the next slices are waiting already.
         session.Tick(batch.size() < kSlice ? kWritePeriod : std::chrono::milliseconds(0));
         writeOut();
@@ -128,10 +129,12 @@ int RunMonitor(const Context& context, const MonitorOptions& options) {
     const ReceiveCounters counters = bench.Counters();
     writeOut();
     bench.Disconnect();
+    if (!logFailure) logFailure = candump.Close();
     std::cerr << "frames captured: " << capture.Captured() << " (" << counters.received
               << " received); dropped: capture queue " << capture.Dropped() << ", RxQueue "
               << counters.rxQueueDropped << ", ErrorQueue " << counters.errorQueueDropped << std::endl;
-    if (writeFailed) return Fail(kFileError, "cannot write " + options.candump);
+    if (outputFailed) return FailOutput();
+    if (logFailure) return Fail(kFileError, logFailure->text);
     return kSuccess;
 }
 

@@ -1,18 +1,28 @@
 // get and set: one register by device and register, as the value editor shows and
-// writes it.
+// writes it. set shows the value the device holds after the write, read back.
+#include <chrono>
+
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "Found.h"
 #include "Report.h"
 #include "Session.h"
+#include "StopSignal.h"
 #include "Targets.h"
 #include "app/browse/ValueEditor.h"
+#include "app/menus/PrintFormat.h"
 #include "app/menus/Rights.h"
+#include "app/menus/ValueCodec.h"
 #include "app/menus/ValueEntry.h"
 #include "app/menus/ValueText.h"
 
 namespace tessaline::cli {
 
 namespace {
+
+// How long a device may take to send the value it holds after a write: the
+// register reading's ten ticks of 100 ms.
+constexpr auto kReadBackTime = std::chrono::seconds(1);
 
 // Checks both arguments before anything is sent, then connects, loads the device's
 // menu and finds the register; nullptr with status set.
@@ -29,25 +39,24 @@ MenuItemType* OpenRegister(Session& session, const std::string& device, const st
     }
     status = session.Connect();
     if (status != kSuccess) return nullptr;
-    const DeviceEntry* entry = FindDevice(session.Bench().Devices(), *deviceArg);
-    if (entry == nullptr) {
-        status = Fail(kNoDevice, "device " + device + " did not answer the scan");
-        return nullptr;
-    }
+    const DeviceEntry* entry = ScannedDevice(session, *deviceArg, device, status);
+    if (entry == nullptr) return nullptr;
     status = session.Load({entry->id});
     if (status != kSuccess) return nullptr;
-    MenuItemType* item = FindRegister(session.Bench().Items(), entry->id, *regArg);
-    if (item == nullptr) status = Fail(kBadArgument, "device " + device + " has no register " + reg);
-    return item;
+    return LoadedRegister(session, entry->id, device, *regArg, reg, status);
 }
 
-void PrintValue(const Context& context, const MenuItemType& item, bool clamped) {
-    const std::string text = ValueText(item, item.Value());
+std::string WithUnit(const MenuItemType& item, const TaggedValue& value) {
+    const std::string text = ValueText(item, value);
+    return item.unit.empty() ? text : text + ' ' + item.unit;
+}
+
+void PrintValue(const Context& context, const MenuItemType& item, const TaggedValue& value, bool limited) {
     nlohmann::json record = {{"id", item.deviceId},   {"device", TrimmedName(item.deviceName)},
                              {"register", item.regId}, {"name", item.name},
-                             {"value", text},          {"unit", item.unit}};
-    if (clamped) record["clamped"] = true;
-    PrintRecord(context.common.json, record, item.unit.empty() ? text : text + ' ' + item.unit);
+                             {"value", ValueText(item, value)}, {"unit", item.unit}};
+    if (limited) record["limited"] = true;
+    PrintRecord(context.common.json, record, WithUnit(item, value));
 }
 
 // What the value editor makes of the typed text: a number scaled and limited, a
@@ -55,9 +64,7 @@ void PrintValue(const Context& context, const MenuItemType& item, bool clamped) 
 std::optional<TaggedValue> TypedValue(const MenuItemType& item, const std::string& text, bool& clamped) {
     if (item.displayKind == DisplayKind::Enumeration) {
         std::optional<std::int64_t> index;
-        for (std::size_t i = 0; i < item.enumNames.size() && !index; ++i) {
-            if (!item.enumNames[i].empty() && item.enumNames[i] == text) index = static_cast<std::int64_t>(i);
-        }
+        if (const auto named = EnumerationIndexOf(item, text)) index = static_cast<std::int64_t>(*named);
         if (!index) {
             const auto number = ParseDecimal(text, kEnumNameCount - 1);
             if (!number) return std::nullopt;
@@ -74,6 +81,25 @@ std::optional<TaggedValue> TypedValue(const MenuItemType& item, const std::strin
     return entry.value;
 }
 
+// The value as the register holds it once written: its type's bytes decoded again.
+TaggedValue AsWritten(const MenuItemType& item) {
+    const EncodedValue bytes = EncodeValue(item);
+    return DecodeValue(item.type, std::span(bytes.bytes, bytes.length));
+}
+
+// Makes the register the current item, which asks the device to send it, and waits
+// for the first value that comes; none when nothing came in time.
+std::optional<TaggedValue> ReadBack(Session& session, MenuItemType& item) {
+    Workbench& bench = session.Bench();
+    bench.SelectItem(&item);
+    const auto end = std::chrono::steady_clock::now() + kReadBackTime;
+    while (std::chrono::steady_clock::now() < end && !StopRequested()) {
+        session.Tick(std::chrono::milliseconds(50));
+        if (bench.TakeEditText()) return item.Value();
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int RunGet(const Context& context, const std::string& device, const std::string& reg) {
@@ -84,10 +110,10 @@ int RunGet(const Context& context, const std::string& device, const std::string&
     if (!IsVisibleAt(item->rights, context.level)) {
         return Fail(kAccessLevel, "register " + reg + " is not shown at this access level");
     }
-    session.ReadAll();
+    if (const int read = session.ReadAll(); IsInterruption(read)) return read;
     // Registers after a silent one may have gone unread; this one counts.
     if (!item->ValueKnown()) return kTimeout;
-    PrintValue(context, *item, false);
+    PrintValue(context, *item, item->Value(), false);
     return kSuccess;
 }
 
@@ -107,8 +133,18 @@ int RunSet(const Context& context, const std::string& device, const std::string&
     const auto typed = TypedValue(*item, value, clamped);
     if (!typed) return Fail(kBadArgument, "'" + value + "' is not a valid value for " + item->name);
     session.Bench().WriteValue(*item, *typed, program);
-    if (clamped) Fail(kSuccess, "value limited to the register's range");
-    PrintValue(context, *item, clamped);
+    const TaggedValue written = AsWritten(*item);
+
+    const auto held = ReadBack(session, *item);
+    if (StopRequested()) return InterruptedStatus();
+    if (!held) return Fail(kTimeout, "device " + device + " did not send register " + reg + " back after the write");
+    if (*held != written) return Fail(kRefused, "the device kept " + WithUnit(*item, *held));
+    // A number beyond the range, a text too long or with characters the device has
+    // none for: what was typed is not what the register holds.
+    const auto* heldText = std::get_if<std::string>(&*held);
+    const bool limited = clamped || (heldText != nullptr && *heldText != value);
+    if (limited) Note("the register holds " + WithUnit(*item, *held) + ", not " + value + ": the value was limited");
+    PrintValue(context, *item, *held, limited);
     return kSuccess;
 }
 

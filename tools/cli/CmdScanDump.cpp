@@ -1,15 +1,16 @@
 // scan and dump.
 #include <algorithm>
 #include <ctime>
-#include <iostream>
 
 #include "Commands.h"
 #include "ExitStatus.h"
+#include "Found.h"
 #include "Report.h"
 #include "Session.h"
 #include "Targets.h"
 #include "app/menus/CsvFile.h"
 #include "app/menus/CsvWriter.h"
+#include "app/menus/ValueText.h"
 
 namespace tessaline::cli {
 
@@ -22,6 +23,18 @@ std::string DateText() {
     localtime_r(&now, &local);
     char text[64];
     return std::strftime(text, sizeof text, "%x", &local) > 0 ? text : "";
+}
+
+// One JSON record per register, as get prints it; a value that never arrived is null.
+void PrintRegisterRecords(const ItemList& items) {
+    for (const auto& item : items) {
+        if (item->IsGroupHeader()) continue;
+        nlohmann::json record = {{"id", item->deviceId},   {"device", TrimmedName(item->deviceName)},
+                                 {"register", item->regId}, {"name", item->name},
+                                 {"value", nullptr},        {"unit", item->unit}};
+        if (item->ValueKnown()) record["value"] = ValueText(*item, item->Value());
+        PrintRecord(true, record, {});
+    }
 }
 
 }  // namespace
@@ -50,18 +63,23 @@ int RunDump(const Context& context, const std::vector<std::string>& devices, con
     if (!wanted.empty()) {
         ids.clear();
         for (std::size_t i = 0; i < wanted.size(); ++i) {
-            const DeviceEntry* device = FindDevice(session.Bench().Devices(), wanted[i]);
-            if (device == nullptr) return Fail(kNoDevice, "device " + devices[i] + " did not answer the scan");
+            int status = kSuccess;
+            const DeviceEntry* device = ScannedDevice(session, wanted[i], devices[i], status);
+            if (device == nullptr) return status;
             ids.push_back(device->id);
         }
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     }
+    // A device that failed leaves the others to be written; the status names it.
     const int loadStatus = session.Load(ids);
+    if (IsInterruption(loadStatus)) return loadStatus;
     const int readStatus = session.ReadAll();
+    if (IsInterruption(readStatus)) return readStatus;
     const ItemList& items = session.Bench().Items();
-    if (out.empty()) {
-        std::cout << CsvText(items, DateText()) << std::flush;
+    if (context.common.json) PrintRegisterRecords(items);
+    if (out.empty() || out == "-") {
+        if (!context.common.json) PrintBytes(CsvText(items, DateText()));
     } else if (const auto error = SaveCsv(out, items, DateText())) {
         return Fail(kFileError, *error);
     }

@@ -42,7 +42,7 @@ struct WatchOptions {
 };
 int RunWatch(const Context& context, const WatchOptions& options);
 
-int RunSetId(const Context& context, const std::string& device, const std::string& newId);
+int RunSetId(const Context& context, const std::string& device, const std::string& newId, bool force);
 int RunSetName(const Context& context, const std::string& device, const std::string& name);
 
 }  // namespace tessaline::cli

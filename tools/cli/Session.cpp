@@ -7,10 +7,12 @@
 #include <system_error>
 
 #include "ExitStatus.h"
+#include "Report.h"
+#include "StopSignal.h"
+#include "Targets.h"
 #include "app/buslink/DriverLibrary.h"
-#include "app/AtomicFile.h"
+#include "app/menus/MenuParser.h"
 #include "app/settings/Settings.h"
-#include "app/settings/SettingsLocation.h"
 
 namespace tessaline::cli {
 
@@ -24,19 +26,19 @@ constexpr auto kTimerPeriod = std::chrono::milliseconds(100);
 // SLCAN.INI, SOCKCAN.INI) in the current folder when they open their device. The
 // device of a run goes into a copy of the stored file in a private folder, which
 // is the current folder only while the device opens, so the stored settings stay
-// as they were and relative paths on the command line keep their meaning.
+// as they were. Paths of the command line were made absolute before.
 class PortFolder {
 public:
-    PortFolder(int connectionType, const std::string& port) {
+    PortFolder(const fs::path& settingsFolder, int connectionType, const std::string& port) {
         char name[] = "/tmp/tessaline-cli-XXXXXX";
         if (mkdtemp(name) == nullptr) return;
         folder_ = name;
         std::error_code error;
         if (const auto file = AdapterDeviceFileOf(connectionType)) {
-            fs::copy_file(LocateSettingsFolder() / file->fileName, folder_ / file->fileName, error);
+            fs::copy_file(settingsFolder / file->fileName, folder_ / file->fileName, error);
             if (!port.empty()) WriteAdapterDevice(folder_, connectionType, port);
         }
-    previous_ = fs::current_path(error);
+        previous_ = fs::current_path(error);
         fs::current_path(folder_, error);
     }
     ~PortFolder() {
@@ -52,22 +54,51 @@ private:
     fs::path previous_;
 };
 
+// What the driver's texts are about: the port or interface, else the library.
+std::string AdapterName(const CommonOptions& options) {
+    if (AdapterDeviceFileOf(options.connection) && !options.port.empty()) return options.port;
+    return DriverFileName(options.connection);
+}
+
+std::string LoadFailureText(int connectionType) {
+    const std::string file = DriverFileName(connectionType);
+    const fs::path path = fs::path(ProgramDirectory()) / file;
+    std::error_code error;
+    const std::string why = fs::exists(path, error) ? "it does not load or lacks an entry point"
+                                                    : "there is no " + path.string();
+    return "connection type " + std::to_string(connectionType) + " needs the driver " + file +
+           ", which cannot be loaded: " + why +
+           "; choose the adapter with --connection (1 direct USB, 2 serial, 3 slcan, 4 SocketCAN)";
+}
+
+std::string DeviceText(const DeviceTable& devices, std::uint8_t id) {
+    const std::string name = TrimmedName(DeviceName(devices, id));
+    return "device " + std::to_string(id) + (name.empty() ? "" : " " + name);
+}
+
 }  // namespace
 
 Session::Session(const CommonOptions& options) : options_(options), bench_(user_, ProgramDirectory()) {
-    user_.SetDevices(&bench_.Devices());
+    user_.SetTables(&bench_.Devices(), &bench_.Errors());
+    user_.SetAdapter(AdapterName(options), LoadFailureText(options.connection));
     bench_.SetConnectionType(options.connection);
+    bench_.SetMaxLogRate(options.maxLogRate);
 }
 
 Session::~Session() {
-    progress_.Clear();
+    user_.ClearProgress();
     bench_.Disconnect();
     // The watch worker stops with the workbench; no GUI call may keep it waiting.
     user_.BeginShutdown();
 }
 
 void Session::Tick(std::chrono::milliseconds timeout) {
-    bench_.WaitForWork(timeout);
+    const Workbench::Phase phase = bench_.CurrentPhase();
+    const bool resting = (phase == Workbench::Phase::Hidden || phase == Workbench::Phase::Choosing) &&
+                         !bench_.DataFile().Running();
+    // At rest only the watch worker brings news, through its GUI calls.
+    if (resting) user_.WaitForGuiCall(timeout);
+    else bench_.WaitForWork(timeout);
     user_.RunGuiCalls();
     bench_.Tick();
 }
@@ -75,38 +106,73 @@ void Session::Tick(std::chrono::milliseconds timeout) {
 int Session::Connect(bool scan) {
     bool connected = false;
     {
-        PortFolder folder(options_.connection, options_.port);
+        PortFolder folder(options_.settingsFolder, options_.connection, options_.port);
         connected = bench_.Connect(scan);
     }
     if (!connected) return kNoConnection;
     if (!scan) return kSuccess;
-    RunUntilRest();
+    if (!RunUntilRest()) return InterruptedStatus();
     if (bench_.Devices().empty()) return kNoDevice;
     if (bench_.Devices().size() == 1) loaded_ = {bench_.Devices().front().id};
     return kSuccess;
 }
 
-int Session::Load(const std::vector<std::uint8_t>& ids) {
+int Session::Load(const std::vector<std::uint8_t>& ids, bool errorListsNeeded) {
     if (ids != loaded_) {
         bench_.Load(ids);
-        RunUntilRest();
+        if (!RunUntilRest()) return InterruptedStatus();
         loaded_ = ids;
     }
-    return bench_.Capture().LoadFailures() > 0 ? kTimeout : kSuccess;
+    return ReportLoad(errorListsNeeded);
+}
+
+int Session::ReportLoad(bool errorListsNeeded) {
+    int status = kSuccess;
+    const auto fail = [&](int failure, const std::string& message) {
+        Fail(failure, message);
+        if (status == kSuccess) status = failure;
+    };
+    for (const DeviceLoadOutcome& outcome : bench_.Capture().LoadOutcomes()) {
+        const std::string device = DeviceText(bench_.Devices(), outcome.id);
+        switch (outcome.menu) {
+            case BlockOutcome::Loaded:
+                break;
+            case BlockOutcome::TimedOut:
+                fail(kTimeout, device + ": " + kNoMenuListText + " (it did not arrive)");
+                break;
+            case BlockOutcome::CheckFailed:
+                fail(kCheckWordError, device + ": the menu list failed its check word");
+                break;
+            case BlockOutcome::InvalidStructure:
+                fail(kCheckWordError, device + ": the menu list is damaged (" +
+                                          ParseResultText(MenuParseResult::InvalidStructure) +
+                                          "); the registers before the damage are loaded");
+                break;
+        }
+        const char* missing = outcome.errors == BlockOutcome::TimedOut      ? "it did not arrive"
+                              : outcome.errors == BlockOutcome::CheckFailed ? "it failed its check word"
+                                                                            : nullptr;
+        if (missing == nullptr) continue;
+        const std::string text = device + ": " + kNoErrorListText + " (" + missing + ")";
+        const int failure = outcome.errors == BlockOutcome::TimedOut ? kTimeout : kCheckWordError;
+        if (errorListsNeeded) fail(failure, text);
+        else Note(text + "; its errors cannot be named");
+    }
+    return status;
 }
 
 int Session::ReadAll() {
-    if (bench_.ReadAllRegisters()) RunUntilRest();
+    if (bench_.ReadAllRegisters() && !RunUntilRest()) return InterruptedStatus();
     return bench_.Capture().ReadAllTimedOut() ? kTimeout : kSuccess;
 }
 
-void Session::RunUntilRest() {
+bool Session::RunUntilRest() {
     const auto resting = [&] {
         const auto phase = bench_.CurrentPhase();
         return (phase == Workbench::Phase::Hidden || phase == Workbench::Phase::Choosing) &&
                !bench_.DataFile().Running();
     };
-    while (!resting()) {
+    while (!resting() && !StopRequested()) {
         Tick(kTimerPeriod);
         const MenuCapture& capture = bench_.Capture();
         const ItemList& items = bench_.Items();
@@ -114,22 +180,24 @@ void Session::RunUntilRest() {
             case Workbench::Phase::Reading: {
                 const auto reading = std::find_if(items.begin(), items.end(),
                                                   [&](const auto& item) { return item.get() == capture.ReadingItem(); });
-                progress_.Show("Reading registers", static_cast<std::size_t>(reading - items.begin()), items.size());
+                user_.ShowProgress("Reading registers", static_cast<std::size_t>(reading - items.begin()),
+                                   items.size());
                 break;
             }
             case Workbench::Phase::Loading:
             case Workbench::Phase::Scanning:
-                progress_.Show(capture.Status(), 0, 0);
+                user_.ShowProgress(capture.Status(), 0, 0);
                 break;
             case Workbench::Phase::Hidden:
             case Workbench::Phase::Choosing:
                 if (bench_.DataFile().Running()) {
-                    progress_.Show("Data file", bench_.DataFile().BytesMoved(), bench_.DataFile().BytesToMove());
+                    user_.ShowProgress("Data file", bench_.DataFile().BytesMoved(), bench_.DataFile().BytesToMove());
                 }
                 break;
         }
     }
-    progress_.Clear();
+    user_.ClearProgress();
+    return resting();
 }
 
 }  // namespace tessaline::cli

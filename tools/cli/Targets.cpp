@@ -38,23 +38,80 @@ std::optional<RegisterArg> ParseRegisterArg(std::string_view text) {
     return RegisterArg{std::nullopt, std::string(text)};
 }
 
-const DeviceEntry* FindDevice(const DeviceTable& devices, const DeviceArg& arg) {
-    const auto found = std::find_if(devices.begin(), devices.end(), [&](const DeviceEntry& e) {
-        return arg.id ? e.id == *arg.id : TrimmedName(e.name) == arg.name;
-    });
-    return found == devices.end() ? nullptr : &*found;
+namespace {
+
+template <typename T, typename NameOf>
+T* FindExactly(const std::vector<T*>& candidates, const std::string& name, NameOf nameOf) {
+    for (T* candidate : candidates) {
+        if (nameOf(*candidate) == name) return candidate;
+    }
+    return nullptr;
 }
 
-MenuItemType* FindRegister(const ItemList& items, std::uint8_t device, const RegisterArg& arg) {
-    const auto matches = [&](auto&& test) -> MenuItemType* {
-        for (const auto& item : items) {
-            if (item->deviceId == device && !item->IsGroupHeader() && test(*item)) return item.get();
+// The one candidate whose name equals name ignoring case; all such names when more do.
+template <typename T, typename NameOf>
+Lookup<T> FindIgnoringCase(const std::vector<T*>& candidates, const std::string& name, NameOf nameOf) {
+    Lookup<T> lookup;
+    const std::string folded = FoldedCase(name);
+    for (T* candidate : candidates) {
+        if (FoldedCase(nameOf(*candidate)) != folded) continue;
+        lookup.ambiguous.push_back(nameOf(*candidate));
+        lookup.found = candidate;
+    }
+    if (lookup.ambiguous.size() > 1) lookup.found = nullptr;
+    else lookup.ambiguous.clear();
+    return lookup;
+}
+
+}  // namespace
+
+Lookup<const DeviceEntry> FindDevice(const DeviceTable& devices, const DeviceArg& arg) {
+    if (arg.id) {
+        const auto found =
+            std::find_if(devices.begin(), devices.end(), [&](const DeviceEntry& e) { return e.id == *arg.id; });
+        return {found == devices.end() ? nullptr : &*found, {}};
+    }
+    std::vector<const DeviceEntry*> candidates;
+    for (const DeviceEntry& device : devices) candidates.push_back(&device);
+    const auto nameOf = [](const DeviceEntry& e) { return TrimmedName(e.name); };
+    if (const DeviceEntry* exact = FindExactly(candidates, arg.name, nameOf)) return {exact, {}};
+    return FindIgnoringCase(candidates, arg.name, nameOf);
+}
+
+Lookup<MenuItemType> FindRegister(const ItemList& items, std::uint8_t device, const RegisterArg& arg) {
+    std::vector<MenuItemType*> registers;
+    for (const auto& item : items) {
+        if (item->deviceId == device && !item->IsGroupHeader()) registers.push_back(item.get());
+    }
+    if (arg.number) {
+        for (MenuItemType* item : registers) {
+            if (item->regId == *arg.number) return {item, {}};
         }
-        return nullptr;
-    };
-    if (arg.number) return matches([&](const MenuItemType& item) { return item.regId == *arg.number; });
-    if (MenuItemType* byName = matches([&](const MenuItemType& item) { return item.name == arg.name; })) return byName;
-    return matches([&](const MenuItemType& item) { return item.shortName == arg.name; });
+        return {};
+    }
+    // By name, then by short name; exactly before ignoring case.
+    const auto name = [](const MenuItemType& item) { return item.name; };
+    const auto shortName = [](const MenuItemType& item) { return item.shortName; };
+    if (MenuItemType* exact = FindExactly(registers, arg.name, name)) return {exact, {}};
+    if (MenuItemType* exact = FindExactly(registers, arg.name, shortName)) return {exact, {}};
+    auto byName = FindIgnoringCase(registers, arg.name, name);
+    if (byName.found || !byName.ambiguous.empty()) return byName;
+    return FindIgnoringCase(registers, arg.name, shortName);
+}
+
+std::string FoldedCase(std::string_view text) {
+    std::string folded(text);
+    for (std::size_t pos = 0; pos < folded.size();) {
+        const TextCharacter c = CharacterAt(folded, pos);
+        if (c.code && *c.code >= 'A' && *c.code <= 'Z') {
+            folded[pos] = static_cast<char>(folded[pos] + ('a' - 'A'));
+        } else if (c.code && *c.code >= 0xC0 && *c.code <= 0xDE && *c.code != 0xD7) {
+            // U+00C0..U+00DE are C3 80..C3 9E; their small letters are C3 A0..C3 BE.
+            folded[pos + 1] = static_cast<char>(folded[pos + 1] + 0x20);
+        }
+        pos += c.length;
+    }
+    return folded;
 }
 
 std::string TrimmedName(const std::string& name) {

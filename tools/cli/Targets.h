@@ -4,12 +4,15 @@
 //                      of the scanned name do not count)
 //   "8", "Motor speed" a register by decimal number (0..127) or by name, then by
 //                      short name
+// A name that matches nothing exactly matches ignoring case ("pump", "motor
+// SPEED"), as long as only one device or register matches so.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/MenuItemType.h"
 #include "app/menus/DeviceTable.h"
@@ -34,9 +37,19 @@ std::optional<DeviceArg> ParseDeviceArg(std::string_view text);
 // None for a number above 127 or an empty name.
 std::optional<RegisterArg> ParseRegisterArg(std::string_view text);
 
-const DeviceEntry* FindDevice(const DeviceTable& devices, const DeviceArg& arg);
+// The one match, or none: then ambiguous holds the names that matched alike.
+template <typename T>
+struct Lookup {
+    T* found = nullptr;
+    std::vector<std::string> ambiguous;
+};
+
+Lookup<const DeviceEntry> FindDevice(const DeviceTable& devices, const DeviceArg& arg);
 // A register (not a group header) of the device.
-MenuItemType* FindRegister(const ItemList& items, std::uint8_t device, const RegisterArg& arg);
+Lookup<MenuItemType> FindRegister(const ItemList& items, std::uint8_t device, const RegisterArg& arg);
+
+// Letters of ASCII and Latin-1 in lower case, for comparing names.
+std::string FoldedCase(std::string_view text);
 
 // The scanned name without its padding.
 std::string TrimmedName(const std::string& name);

@@ -64,6 +64,7 @@ struct DeviceFaults {
     bool silent = false;        // the device answers nothing at all
     bool noValues = false;      // register reads and listening go unanswered
     bool answerTwice = false;   // each read or listen request is answered twice
+    bool ignoreWrites = false;  // written values are answered but not taken
     BenchTime chunkInterval{0};  // > 0: each download chunk waits this long
 };
 

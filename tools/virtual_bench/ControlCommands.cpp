@@ -18,7 +18,8 @@ constexpr const char* kHelp =
     "set ADDR REG VALUE         set a register's value (a moving value stops)\n"
     "raise ADDR MASK            raise error bits\n"
     "clear ADDR MASK            clear error bits\n"
-    "fault ADDR NAME on|off     NAME: nomenu, noerrors, badcrc, refuse, silent, novalues, twice\n"
+    "fault ADDR NAME on|off     NAME: nomenu, noerrors, badcrc, refuse, silent, novalues,\n"
+    "                           twice, ignorewrites\n"
     "fault ADDR chunk MS        send a download chunk every MS ms (0: at once)\n"
     "master on|off              switch the second master\n"
     "power [ADDR]               power cycle one device or all\n"
@@ -59,6 +60,7 @@ std::string FaultText(const DeviceFaults& faults) {
     add(faults.silent, "silent");
     add(faults.noValues, "novalues");
     add(faults.answerTwice, "twice");
+    add(faults.ignoreWrites, "ignorewrites");
     if (faults.chunkInterval.count() > 0) {
         text += (text.empty() ? "chunk=" : ",chunk=") + std::to_string(faults.chunkInterval.count()) + "ms";
     }
@@ -121,7 +123,9 @@ CommandResult Fault(VirtualDevice& device, const std::vector<std::string>& words
     else if (words[2] == "silent") faults.silent = on;
     else if (words[2] == "novalues") faults.noValues = on;
     else if (words[2] == "twice") faults.answerTwice = on;
-    else return Error("unknown fault " + words[2] + " (nomenu, noerrors, badcrc, refuse, silent, novalues, twice, chunk)");
+    else if (words[2] == "ignorewrites") faults.ignoreWrites = on;
+    else return Error("unknown fault " + words[2] +
+                      " (nomenu, noerrors, badcrc, refuse, silent, novalues, twice, ignorewrites, chunk)");
     return {"ok\n", false};
 }
 

@@ -200,7 +200,7 @@ void VirtualDevice::DataFrame(const CanFrame& frame, std::uint8_t asker, BenchTi
     if (!(flags & fl::Q)) return;
     auto it = registers_.find(number);
     if (it == registers_.end() || faults_.noValues) return;
-    Write(it->second, frame, (flags & fl::N) != 0);
+    if (!faults_.ignoreWrites) Write(it->second, frame, (flags & fl::N) != 0);
     SendValue(it->second, number, asker, now, out);
 }
 

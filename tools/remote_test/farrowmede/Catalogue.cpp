@@ -1,9 +1,8 @@
 #include "Catalogue.h"
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <optional>
 
+#include "app/AtomicFile.h"
 #include "app/menus/CsvReader.h"
 #include "app/menus/CsvWriter.h"
 #include "farrowmede.h"
@@ -42,12 +41,10 @@ void Catalogue::Clear() {
 
 int Catalogue::Load(const std::string& path) {
     Clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return FM_CSV_NOT_FOUND;
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return FM_CSV_NOT_FOUND;
-    if (SecondLine(text) != tessaline::kCsvColumnHeader) return FM_CSV_WRONG;
-    if (!tessaline::ReadCsvText(text, items_).ok) {
+    const std::optional<std::string> text = tessaline::ReadWholeFile(path);
+    if (!text) return FM_CSV_NOT_FOUND;
+    if (SecondLine(*text) != tessaline::kCsvColumnHeader) return FM_CSV_WRONG;
+    if (!tessaline::ReadCsvText(*text, items_).ok) {
         Clear();
         return FM_CSV_WRONG;
     }

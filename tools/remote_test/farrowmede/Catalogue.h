@@ -18,9 +18,10 @@ struct CatalogueDevice {
 
 class Catalogue {
 public:
-    // FM_OK, FM_CSV_NOT_FOUND when the file cannot be opened, or FM_CSV_WRONG when
-    // it is not a "Save to CSV" export (another column header, a row that cannot
-    // be read). On failure the catalogue is left empty.
+    // FM_OK, FM_CSV_NOT_FOUND when the file is missing or cannot be read (a
+    // directory of that name), or FM_CSV_WRONG when it is not a "Save to CSV"
+    // export (another column header, a row that cannot be read). On failure the
+    // catalogue is left empty.
     int Load(const std::string& path);
     void Clear();
 

@@ -9,6 +9,7 @@
 #include "app/buslink/FrameId.h"
 #include "app/menus/AnswerMatches.h"
 #include "app/menus/RegisterAccess.h"
+#include "app/menus/TextCharacters.h"
 #include "app/menus/ValueCodec.h"
 #include "app/menus/ValueText.h"
 #include "farrowmede.h"
@@ -26,6 +27,21 @@ constexpr int kCorvaneConnection = 2;
 constexpr std::uint8_t kAnyNode = 255;
 // How long the worker sleeps between looks at its stop flag when no frame comes.
 constexpr std::chrono::milliseconds kWorkerPoll{20};
+// How often a waiting read looks at the clock, which need not be the steady one.
+constexpr std::chrono::milliseconds kClockLook{20};
+
+// Counted in characters: each is one byte at the C boundary.
+bool Fits(std::string_view text, std::size_t maxLength) { return tessaline::CharacterCount(text) <= maxLength; }
+
+// A listing's next name: FM_OK with name, and advance() moves the listing past it;
+// or FM_BUFFER_TOO_SHORT, moving nothing, so the next call offers it again.
+template <typename Advance>
+int Offer(const std::string& entry, std::size_t maxLength, std::string& name, Advance&& advance) {
+    if (!Fits(entry, maxLength)) return FM_BUFFER_TOO_SHORT;
+    name = entry;
+    advance();
+    return FM_OK;
+}
 
 }  // namespace
 
@@ -33,7 +49,8 @@ bool ValueFrames::Wants(const CanFrame& frame) const {
     return frame.Dlc > 0 && (tessaline::FrameFlags(frame) & (fl::Rtr | fl::W | fl::Q)) == 0;
 }
 
-Farrowmede::Farrowmede(std::string driverDirectory) : link_(user_, dispatch_, std::move(driverDirectory)) {}
+Farrowmede::Farrowmede(std::string driverDirectory, tessaline::Clock& clock)
+    : clock_(clock), link_(user_, dispatch_, std::move(driverDirectory), clock) {}
 
 Farrowmede::~Farrowmede() { Disconnect(); }
 
@@ -56,7 +73,7 @@ int Farrowmede::Connect(int type, int comPort) {
         return FM_CANNOT_CONNECT;
     }
     connected_ = true;
-    connectedAt_ = std::chrono::steady_clock::now();
+    connectedAt_ = clock_.Now();
     deviceCursor_ = catalogue_.Devices().size();
     registerDevice_ = nullptr;
     StartWorker();
@@ -84,40 +101,43 @@ int Farrowmede::Disconnect() {
     return FM_OK;
 }
 
-int Farrowmede::FirstDevice(std::string& name) {
+int Farrowmede::FirstDevice(std::size_t maxLength, std::string& name) {
     std::lock_guard call(callLock_);
     if (!connected_) return FM_NOT_CONNECTED;
-    deviceCursor_ = 0;
-    if (catalogue_.Devices().empty()) return FM_END_OF_LIST;
-    name = catalogue_.Devices()[deviceCursor_++].name;
-    return FM_OK;
+    if (catalogue_.Devices().empty()) {
+        deviceCursor_ = 0;
+        return FM_END_OF_LIST;
+    }
+    return Offer(catalogue_.Devices().front().name, maxLength, name, [this] { deviceCursor_ = 1; });
 }
 
-int Farrowmede::NextDevice(std::string& name) {
+int Farrowmede::NextDevice(std::size_t maxLength, std::string& name) {
     std::lock_guard call(callLock_);
     if (!connected_) return FM_NOT_CONNECTED;
     if (deviceCursor_ >= catalogue_.Devices().size()) return FM_END_OF_LIST;
-    name = catalogue_.Devices()[deviceCursor_++].name;
-    return FM_OK;
+    return Offer(catalogue_.Devices()[deviceCursor_].name, maxLength, name, [this] { ++deviceCursor_; });
 }
 
-int Farrowmede::FirstRegister(std::string_view device, std::string& name) {
+int Farrowmede::FirstRegister(std::string_view device, std::size_t maxLength, std::string& name) {
     std::lock_guard call(callLock_);
     if (!connected_) return FM_NOT_CONNECTED;
-    registerDevice_ = catalogue_.FindDevice(device);
-    registerCursor_ = 0;
-    if (registerDevice_ == nullptr) return FM_NO_SUCH_DEVICE;
-    if (registerDevice_->registers.empty()) return FM_END_OF_LIST;
-    name = registerDevice_->registers[registerCursor_++]->name;
-    return FM_OK;
+    const CatalogueDevice* found = catalogue_.FindDevice(device);
+    if (found == nullptr || found->registers.empty()) {
+        registerDevice_ = found;
+        registerCursor_ = 0;
+        return found == nullptr ? FM_NO_SUCH_DEVICE : FM_END_OF_LIST;
+    }
+    return Offer(found->registers.front()->name, maxLength, name, [&] {
+        registerDevice_ = found;
+        registerCursor_ = 1;
+    });
 }
 
-int Farrowmede::NextRegister(std::string& name) {
+int Farrowmede::NextRegister(std::size_t maxLength, std::string& name) {
     std::lock_guard call(callLock_);
     if (!connected_) return FM_NOT_CONNECTED;
     if (registerDevice_ == nullptr || registerCursor_ >= registerDevice_->registers.size()) return FM_END_OF_LIST;
-    name = registerDevice_->registers[registerCursor_++]->name;
-    return FM_OK;
+    return Offer(registerDevice_->registers[registerCursor_]->name, maxLength, name, [this] { ++registerCursor_; });
 }
 
 int Farrowmede::Find(std::string_view device, std::string_view reg, MenuItemType*& item) const {
@@ -141,14 +161,23 @@ int Farrowmede::Read(std::string_view device, std::string_view reg, std::chrono:
         const UcanResult sent = link_.SendFrame(tessaline::kWorkbenchPriority, item->deviceId, tessaline::kPcNode,
                                                 item->regId, flags);
         state.lock();
-        if (sent == UCAN_OK &&
-            stateChanged_.wait_for(state, std::max(timeout, std::chrono::milliseconds{0}), [this] { return answered_; })) {
+        if (sent == UCAN_OK && WaitForAnswer(state, timeout)) {
             pendingRead_ = nullptr;
             return FM_OK;
         }
         pendingRead_ = nullptr;
     }
     return FM_TIMEOUT;
+}
+
+bool Farrowmede::WaitForAnswer(std::unique_lock<std::mutex>& state, std::chrono::milliseconds timeout) {
+    const auto deadline = clock_.Now() + std::max(timeout, std::chrono::milliseconds{0});
+    while (!answered_) {
+        const auto now = clock_.Now();
+        if (now >= deadline) return false;
+        stateChanged_.wait_for(state, std::min<tessaline::Clock::TimePoint::duration>(deadline - now, kClockLook));
+    }
+    return true;
 }
 
 int Farrowmede::ReadText(std::string_view device, std::string_view reg, std::string& text,
@@ -247,7 +276,7 @@ int Farrowmede::TakeLogText(std::string_view device, std::string_view reg, std::
     std::optional<TakenEntry> taken;
     const int code = TakeLog(device, reg, [&](const LogEntry& entry) {
         text = tessaline::ValueText(*item, entry.value);
-        return text.size() <= maxLength;
+        return Fits(text, maxLength);
     }, taken);
     if (taken) timeStamp = taken->entry.timeStamp;
     return code;
@@ -328,8 +357,7 @@ void Farrowmede::OnFrame(const CanFrame& frame) {
 }
 
 std::int32_t Farrowmede::Stamp() const {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                               connectedAt_);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now() - connectedAt_);
     return static_cast<std::int32_t>(elapsed.count());
 }
 

@@ -3,6 +3,7 @@
 // wait for the device's answer, writes, and per-register logs filled by a worker
 // that takes every value frame from the receive queue. Every method returns a
 // result code of farrowmede.h. Calls may come from any thread and run one at a time.
+// Time-outs and log time stamps are counted on the clock it is given.
 #pragma once
 
 #include <chrono>
@@ -18,6 +19,7 @@
 
 #include "Catalogue.h"
 #include "RegisterLog.h"
+#include "app/Clock.h"
 #include "app/UserPort.h"
 #include "app/buslink/BusLink.h"
 #include "app/buslink/FrameInterest.h"
@@ -47,7 +49,7 @@ public:
     static constexpr int kLargestLog = 1 << 20;
 
     // driverDirectory: where libhalvend.so and libcorvane.so lie.
-    explicit Farrowmede(std::string driverDirectory);
+    explicit Farrowmede(std::string driverDirectory, tessaline::Clock& clock = tessaline::SystemClock());
     ~Farrowmede();
     Farrowmede(const Farrowmede&) = delete;
     Farrowmede& operator=(const Farrowmede&) = delete;
@@ -56,10 +58,12 @@ public:
     int Connect(int type, int comPort);
     int Disconnect();
 
-    int FirstDevice(std::string& name);
-    int NextDevice(std::string& name);
-    int FirstRegister(std::string_view device, std::string& name);
-    int NextRegister(std::string& name);
+    // A name longer than maxLength characters gives FM_BUFFER_TOO_SHORT and leaves
+    // the listing where it was: the next call offers the same name again.
+    int FirstDevice(std::size_t maxLength, std::string& name);
+    int NextDevice(std::size_t maxLength, std::string& name);
+    int FirstRegister(std::string_view device, std::size_t maxLength, std::string& name);
+    int NextRegister(std::size_t maxLength, std::string& name);
 
     int ReadText(std::string_view device, std::string_view reg, std::string& text, std::chrono::milliseconds timeout,
                  int retries);
@@ -70,7 +74,7 @@ public:
 
     int StartLog(std::string_view device, std::string_view reg, int size);
     int StopLog(std::string_view device, std::string_view reg);
-    // An entry whose text is longer than maxLength stays in the log: FM_BUFFER_TOO_SHORT.
+    // An entry whose text is longer than maxLength characters stays in the log: FM_BUFFER_TOO_SHORT.
     int TakeLogText(std::string_view device, std::string_view reg, std::size_t maxLength, std::string& text,
                     std::int32_t& timeStamp);
     int TakeLogNumber(std::string_view device, std::string_view reg, double& value, std::int32_t& timeStamp);
@@ -85,6 +89,8 @@ private:
     int Find(std::string_view device, std::string_view reg, tessaline::MenuItemType*& item) const;
     int Read(std::string_view device, std::string_view reg, std::chrono::milliseconds timeout, int retries,
              tessaline::MenuItemType*& item);
+    // Until the pending read is answered (true) or timeout has passed on the clock.
+    bool WaitForAnswer(std::unique_lock<std::mutex>& state, std::chrono::milliseconds timeout);
     // Given: the text or the number a caller wants written.
     template <typename Given>
     int WriteChecked(std::string_view device, std::string_view reg, Given value, bool nonVolatile);
@@ -98,6 +104,7 @@ private:
     void OnFrame(const CanFrame& frame);
     std::int32_t Stamp() const;
 
+    tessaline::Clock& clock_;
     SilentUserPort user_;
     tessaline::ReceiveDispatch dispatch_{user_};
     tessaline::BusLink link_;
@@ -107,7 +114,7 @@ private:
     // One call at a time; taken before stateLock_.
     std::mutex callLock_;
     bool connected_ = false;
-    std::chrono::steady_clock::time_point connectedAt_;
+    tessaline::Clock::TimePoint connectedAt_;
     std::size_t deviceCursor_ = 0;
     const CatalogueDevice* registerDevice_ = nullptr;
     std::size_t registerCursor_ = 0;

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "app/menus/PrintFormat.h"
+#include "app/menus/TextCharacters.h"
 #include "app/menus/ValueConvert.h"
 #include "farrowmede.h"
 
@@ -38,18 +40,10 @@ TypeRange RangeOf(DataType type) {
     }
 }
 
-// a < b by numeric value; two integers compare exactly.
-bool Less(const TaggedValue& a, const TaggedValue& b) {
-    const auto* ia = std::get_if<std::int64_t>(&a);
-    const auto* ib = std::get_if<std::int64_t>(&b);
-    if (ia != nullptr && ib != nullptr) return *ia < *ib;
-    return tessaline::ToReal(a) < tessaline::ToReal(b);
-}
-
 int LimitCode(const MenuItemType& item, const TaggedValue& value) {
     if (item.type == DataType::Str8) return FM_OK;  // a text has no limits
-    if (tessaline::IsNumber(item.maxValue) && Less(item.maxValue, value)) return FM_ABOVE_UPPER_LIMIT;
-    if (tessaline::IsNumber(item.minValue) && Less(value, item.minValue)) return FM_BELOW_BOTTOM_LIMIT;
+    if (tessaline::CompareNumbers(item.maxValue, value) < 0) return FM_ABOVE_UPPER_LIMIT;
+    if (tessaline::CompareNumbers(value, item.minValue) < 0) return FM_BELOW_BOTTOM_LIMIT;
     if (tessaline::IsIntegerType(item.type)) {
         const TypeRange range = RangeOf(item.type);
         const std::int64_t integer = std::get<std::int64_t>(value);
@@ -73,15 +67,9 @@ WriteCheck Checked(const MenuItemType& item, std::optional<TaggedValue> value) {
 }
 
 std::optional<TaggedValue> EnumerationIndex(const MenuItemType& item, std::string_view name) {
-    if (name.empty()) return std::nullopt;
-    for (std::size_t index = 0; index < item.enumNames.size(); ++index) {
-        if (item.enumNames[index] == name) return TaggedValue{static_cast<std::int64_t>(index)};
-    }
-    return std::nullopt;
-}
-
-bool ShownInHex(const MenuItemType& item) {
-    return item.displayKind == DisplayKind::Integer && !item.formatPrefix.empty() && item.formatPrefix.back() == 'x';
+    const auto index = tessaline::EnumerationIndexOf(item, name);
+    if (!index) return std::nullopt;
+    return TaggedValue{static_cast<std::int64_t>(*index)};
 }
 
 // A number times the scale as a raw integer; nullopt beyond what any register holds.
@@ -92,19 +80,21 @@ std::optional<TaggedValue> ScaledInteger(const MenuItemType& item, double number
 }
 
 std::optional<TaggedValue> Text(std::string text) {
-    if (text.size() > kStr8Length) return std::nullopt;
+    if (tessaline::CharacterCount(text) > kStr8Length) return std::nullopt;
     return TaggedValue{std::move(text)};
 }
 
 std::optional<TaggedValue> RawFromText(const MenuItemType& item, std::string_view text) {
     if (item.type == DataType::Str8) return Text(std::string(text));
     if (item.type == DataType::Float) {
+        // ParseSingle takes "nan" and "inf", which a saved float may hold, but no
+        // limit check can stop them: a caller never writes them.
         const auto single = tessaline::ParseSingle(text);
-        if (!single) return std::nullopt;
+        if (!single || !std::isfinite(*single)) return std::nullopt;
         return TaggedValue{double{*single}};
     }
     if (item.displayKind == DisplayKind::Enumeration) return EnumerationIndex(item, text);
-    if (ShownInHex(item)) {
+    if (tessaline::ShownInHex(item)) {
         const auto pattern = tessaline::ParseHexadecimal(text);
         if (!pattern) return std::nullopt;
         return TaggedValue{*pattern};
@@ -115,12 +105,17 @@ std::optional<TaggedValue> RawFromText(const MenuItemType& item, std::string_vie
 }
 
 std::optional<TaggedValue> RawFromNumber(const MenuItemType& item, double number) {
+    if (!std::isfinite(number)) return std::nullopt;
     if (item.type == DataType::Str8) {
         char text[32];
         std::snprintf(text, sizeof text, "%.15g", number);
         return Text(text);
     }
-    if (item.type == DataType::Float) return TaggedValue{double{tessaline::ToSingle(number)}};
+    if (item.type == DataType::Float) {
+        const float single = tessaline::ToSingle(number);
+        if (!std::isfinite(single)) return std::nullopt;  // beyond the single range
+        return TaggedValue{double{single}};
+    }
     if (item.displayKind == DisplayKind::Enumeration) {
         if (!(number >= 0 && number < static_cast<double>(item.enumNames.size())) || std::trunc(number) != number) {
             return std::nullopt;

@@ -2,11 +2,16 @@
    outside the workbench. The registers known are those of FARROWMEDE.CSV in the
    current directory, a "Save to CSV" export of Tessaline, read by fmConnect.
 
-   Every function returns one of the codes below, 0 meaning success. Text
-   arguments are NUL-terminated 8-bit strings. Out buffers take at most `size`
-   characters and the closing NUL, so an 80-byte buffer goes with size 79; a text
-   that does not fit writes nothing and returns FM_BUFFER_TOO_SHORT. All functions
-   may be called from any thread; calls run one at a time. */
+   Every function returns one of the codes below, 0 meaning success. Texts in and
+   out (device names, register names, values, log values) are NUL-terminated
+   strings of ISO 8859-1 (Latin-1), one byte a character, as the devices and
+   FARROWMEDE.CSV hold them: "\xB0" is the degree sign, never the UTF-8 pair
+   "\xC2\xB0". A NULL text argument is the empty text. Out buffers take at most
+   `size` characters and the closing NUL, so an 80-byte buffer goes with size 79;
+   a text that does not fit, or a NULL buffer, writes nothing and returns
+   FM_BUFFER_TOO_SHORT, and such a call moves no listing: the next one offers the
+   same name again. All functions may be called from any thread; calls run one at
+   a time. */
 #ifndef FARROWMEDE_H
 #define FARROWMEDE_H
 
@@ -18,8 +23,8 @@ extern "C" {
 
 #define FM_OK 0
 #define FM_END_OF_LIST 1
-#define FM_CSV_NOT_FOUND 2
-#define FM_CSV_WRONG 3
+#define FM_CSV_NOT_FOUND 2 /* missing, or cannot be read */
+#define FM_CSV_WRONG 3     /* not a "Save to CSV" export */
 #define FM_BUFFER_TOO_SHORT 4
 #define FM_NO_SUCH_DEVICE 5
 #define FM_NO_SUCH_REGISTER 6
@@ -64,7 +69,9 @@ FM_EXPORT int fmGetRegAsDouble(const char* device, const char* reg, double* valu
    value in its unit, hexadecimal digits under a %x format. The NV forms also keep
    it in the device's nonvolatile memory. Checked in this order: FM_READ_ONLY,
    FM_NOT_NONVOLATILE, FM_NOT_ALLOWED_VALUE (not a value the register can hold:
-   no number, no such name, more than 8 characters of text), then the limits. */
+   no number, no such name, more than 8 characters of text, a number that is not
+   finite such as "nan", "inf" or NAN, or beyond a float register's single
+   precision range), then the limits. */
 FM_EXPORT int fmSetRegFromString(const char* device, const char* reg, const char* value);
 FM_EXPORT int fmSetRegNVFromString(const char* device, const char* reg, const char* value);
 FM_EXPORT int fmSetRegFromDouble(const char* device, const char* reg, double value);

@@ -4,7 +4,9 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTextBlock>
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "ResultMessages.h"
 #include "farrowmede.h"
@@ -41,7 +43,12 @@ QLabel* Label(QWidget* parent, const char* name, const char* text, int left, int
 
 QString Number(double value) { return QString::number(value, 'g', 15); }
 
+// The library speaks Latin-1; a character beyond it would reach it as "?".
 std::string Latin1(const QLineEdit* edit) { return edit->text().toLatin1().toStdString(); }
+
+bool HasLatin1Form(const QString& text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
 
 }  // namespace
 
@@ -187,19 +194,24 @@ void PimbrelWindow::LineClicked(int line) {
 
     Buffer value{};
     std::copy_n("--error--", 10, value.begin());
-    ShowResult(library_.GetRegAsString(entry.device.c_str(), entry.reg.c_str(), value.data(), kTextSize,
-                                       kReadTimeoutMs, kReadRetries));
+    const int textCode = library_.GetRegAsString(entry.device.c_str(), entry.reg.c_str(), value.data(), kTextSize,
+                                                 kReadTimeoutMs, kReadRetries);
+    ShowResult(textCode);
     writeEdit_->setText(QString::fromLatin1(value.data()));
 
     double number = 0.0;
     const int code = library_.GetRegAsDouble(entry.device.c_str(), entry.reg.c_str(), &number, kReadTimeoutMs,
                                              kReadRetries);
-    ShowResult(code);
+    // A text register's value that is no number has been shown as text: that is
+    // no failure, there is just no number to show.
+    const bool textOnly = textCode == FM_OK && code == FM_NOT_ALLOWED_VALUE;
+    if (!textOnly) ShowResult(code);
     // A failed read leaves no number to show.
     writeEdit2_->setText(code == FM_OK ? Number(number) : QString(kNoValue));
 }
 
 void PimbrelWindow::SetAsString(bool nonVolatile) {
+    if (!HasLatin1Form(writeEdit_->text())) return ShowConversionError(writeEdit_->text(), "Latin-1");
     const std::string device = Latin1(devNameEdit_);
     const std::string reg = Latin1(regNameEdit_);
     const std::string value = Latin1(writeEdit_);
@@ -210,7 +222,8 @@ void PimbrelWindow::SetAsString(bool nonVolatile) {
 void PimbrelWindow::SetAsDouble(bool nonVolatile) {
     bool isNumber = false;
     const double value = writeEdit2_->text().toDouble(&isNumber);
-    if (!isNumber) return ShowConversionError(writeEdit2_->text(), "floating point");
+    // The toolkit reads "nan" and "inf" as numbers; no register holds them.
+    if (!isNumber || !std::isfinite(value)) return ShowConversionError(writeEdit2_->text(), "floating point");
     const std::string device = Latin1(devNameEdit_);
     const std::string reg = Latin1(regNameEdit_);
     ShowResult(nonVolatile ? library_.SetRegNVFromDouble(device.c_str(), reg.c_str(), value)

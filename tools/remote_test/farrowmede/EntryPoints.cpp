@@ -1,6 +1,7 @@
 // The C entry points of libfarrowmede.so over the one engine of the process. No
 // exception leaves them: anything thrown inside (memory running out) becomes the
-// code of the nearest failure the caller can act on.
+// code of the nearest failure the caller can act on. Callers speak ISO 8859-1, the
+// engine UTF-8, like the rest of the workbench: every text is converted here.
 #include <dlfcn.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "Farrowmede.h"
+#include "app/menus/DeviceText.h"
 #include "farrowmede.h"
 
 namespace {
@@ -29,11 +31,19 @@ Farrowmede& Engine() {
     return *engine;
 }
 
-std::string_view Text(const char* text) { return text == nullptr ? std::string_view() : std::string_view(text); }
+// A caller's text as the engine's; NULL is the empty text.
+std::string Text(const char* text) {
+    return tessaline::TextFromDevice(text == nullptr ? std::string_view() : std::string_view(text));
+}
 
+// A buffer that takes at least the closing NUL.
+bool HasRoom(const char* buffer, int size) { return buffer != nullptr && size >= 0; }
+
+// The engine's text in the caller's buffer, one byte a character.
 int CopyOut(const std::string& text, char* buffer, int size) {
-    if (buffer == nullptr || size < 0 || text.size() > static_cast<std::size_t>(size)) return FM_BUFFER_TOO_SHORT;
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    const std::string bytes = tessaline::TextToDevice(text, std::string::npos);
+    if (!HasRoom(buffer, size) || bytes.size() > static_cast<std::size_t>(size)) return FM_BUFFER_TOO_SHORT;
+    std::memcpy(buffer, bytes.c_str(), bytes.size() + 1);
     return FM_OK;
 }
 
@@ -65,34 +75,39 @@ int fmDisconnect(void) {
 
 int fmGetFirstDeviceName(char* buffer, int size) {
     return Guarded(FM_END_OF_LIST, [&] {
+        if (!HasRoom(buffer, size)) return FM_BUFFER_TOO_SHORT;
         std::string name;
-        return TextOut(Engine().FirstDevice(name), name, buffer, size);
+        return TextOut(Engine().FirstDevice(static_cast<std::size_t>(size), name), name, buffer, size);
     });
 }
 
 int fmGetNextDeviceName(char* buffer, int size) {
     return Guarded(FM_END_OF_LIST, [&] {
+        if (!HasRoom(buffer, size)) return FM_BUFFER_TOO_SHORT;
         std::string name;
-        return TextOut(Engine().NextDevice(name), name, buffer, size);
+        return TextOut(Engine().NextDevice(static_cast<std::size_t>(size), name), name, buffer, size);
     });
 }
 
 int fmGetFirstRegisterName(const char* device, char* buffer, int size) {
     return Guarded(FM_END_OF_LIST, [&] {
+        if (!HasRoom(buffer, size)) return FM_BUFFER_TOO_SHORT;
         std::string name;
-        return TextOut(Engine().FirstRegister(Text(device), name), name, buffer, size);
+        return TextOut(Engine().FirstRegister(Text(device), static_cast<std::size_t>(size), name), name, buffer, size);
     });
 }
 
 int fmGetNextRegisterName(char* buffer, int size) {
     return Guarded(FM_END_OF_LIST, [&] {
+        if (!HasRoom(buffer, size)) return FM_BUFFER_TOO_SHORT;
         std::string name;
-        return TextOut(Engine().NextRegister(name), name, buffer, size);
+        return TextOut(Engine().NextRegister(static_cast<std::size_t>(size), name), name, buffer, size);
     });
 }
 
 int fmGetRegAsString(const char* device, const char* reg, char* buffer, int size, int timeoutMs, int retries) {
     return Guarded(FM_TIMEOUT, [&] {
+        if (!HasRoom(buffer, size)) return FM_BUFFER_TOO_SHORT;
         std::string text;
         const int code =
             Engine().ReadText(Text(device), Text(reg), text, std::chrono::milliseconds(timeoutMs), retries);
@@ -133,12 +148,13 @@ int fmLogRegStop(const char* device, const char* reg) {
 
 int fmGetRegFromLogAsString(const char* device, const char* reg, char* buffer, int size, int* timeStamp) {
     return Guarded(FM_LOG_EMPTY, [&] {
-        if (buffer == nullptr || size < 0 || timeStamp == nullptr) return FM_BUFFER_TOO_SHORT;
+        if (!HasRoom(buffer, size) || timeStamp == nullptr) return FM_BUFFER_TOO_SHORT;
         std::string text;
         std::int32_t stamp = 0;
         const int code = Engine().TakeLogText(Text(device), Text(reg), static_cast<std::size_t>(size), text, stamp);
         if (code != FM_OK && code != FM_LOG_OVERFLOW) return code;
-        std::memcpy(buffer, text.c_str(), text.size() + 1);
+        // The engine has measured the text in characters, so it fits.
+        if (const int copied = CopyOut(text, buffer, size); copied != FM_OK) return copied;
         *timeStamp = stamp;
         return code;
     });
