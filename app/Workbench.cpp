@@ -4,7 +4,6 @@
 
 #include "app/buslink/FrameId.h"
 #include "app/buslink/Registers.h"
-#include "app/menus/CsvFile.h"
 #include "app/menus/RegisterAccess.h"
 #include "app/tools/IdProgrammer.h"
 
@@ -31,6 +30,8 @@ Workbench::~Workbench() {
 }
 
 bool Workbench::Connect(bool scan) {
+    // The menus the scan loads replace whatever an unfinished CSV file would bring.
+    offlineLoad_.reset();
     // Before the link opens, so that no frame of the new connection is missed.
     countedBeforeConnect_ = {dispatch_.TotalReceived(), dispatch_.rxQueue.Dropped(), dispatch_.errorQueue.Dropped(),
                              link_.AdapterPacketsDropped()};
@@ -64,14 +65,26 @@ void Workbench::RefreshMenu() {
     capture_.StartScan();
 }
 
-CsvLoadResult Workbench::LoadOffline(const std::string& path) {
+bool Workbench::StartLoadOffline(const std::string& path) {
+    if (Connected() || offlineLoad_) return false;
     ReleaseItems();
-    return LoadCsv(path, items_);
+    offlineResult_.reset();
+    offlineLoad_ = std::make_unique<CsvLoadJob>(path);
+    return true;
+}
+
+std::optional<int> Workbench::OfflineLoadPerMille() const {
+    if (!offlineLoad_) return std::nullopt;
+    return offlineLoad_->PerMille();
 }
 
 void Workbench::Tick() {
     capture_.Tick();
     dataFile_.Tick();
+    if (offlineLoad_ && offlineLoad_->Finished()) {
+        offlineResult_ = offlineLoad_->TakeRows(items_);
+        offlineLoad_.reset();
+    }
     const Phase phase = capture_.CurrentPhase();
     if (announceConnected_ && (phase == Phase::Hidden || phase == Phase::Choosing)) {
         announceConnected_ = false;

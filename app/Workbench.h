@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -28,7 +29,7 @@
 #include "app/buslink/BusLink.h"
 #include "app/buslink/ReceiveDispatch.h"
 #include "app/buslink/TransferBuffer.h"
-#include "app/menus/CsvReader.h"
+#include "app/menus/CsvLoadJob.h"
 #include "app/menus/DeviceTable.h"
 #include "app/menus/MenuCapture.h"
 #include "app/monitor/BrowserTread.h"
@@ -102,9 +103,14 @@ public:
     Phase CurrentPhase() const { return capture_.CurrentPhase(); }
     const MenuCapture& Capture() const { return capture_; }
 
-    // "Offline: Load CSV", while disconnected: the file's rows replace the loaded
-    // records, after every reference to those is dropped.
-    CsvLoadResult LoadOffline(const std::string& path);
+    // "Offline: Load CSV", while disconnected: every reference to the loaded records
+    // is dropped, they are released, and the file is read on a worker; Tick puts the
+    // rows read in their place when it ends. false while connected or loading.
+    bool StartLoadOffline(const std::string& path);
+    // Thousandths of the file read while a load runs; none otherwise.
+    std::optional<int> OfflineLoadPerMille() const;
+    // How the last load ended, once Tick has put its rows in place; given once.
+    std::optional<CsvLoadResult> TakeOfflineLoadResult() { return std::exchange(offlineResult_, std::nullopt); }
 
     // --- registers
     // Makes item the current item: listening moves from the previous one to it and
@@ -263,6 +269,8 @@ private:
     std::array<std::uint32_t, 64> errorReportCount_{};
     // Last: stopped before anything it works on goes.
     BrowserTread worker_;
+    std::unique_ptr<CsvLoadJob> offlineLoad_;
+    std::optional<CsvLoadResult> offlineResult_;
 };
 
 }  // namespace tessaline

@@ -161,11 +161,15 @@ std::unique_ptr<MenuItemType> ReadRow(std::string_view line) {
 
 }  // namespace
 
-CsvLoadResult ReadCsvText(std::string_view bytes, ItemList& items) {
+CsvLoadResult ReadCsvText(std::string_view bytes, ItemList& items, const CsvProgress& progress) {
+    // Often enough for a progress bar, rarely enough to cost nothing.
+    constexpr std::size_t kLinesPerReport = 4096;
     const std::string text = TextFromDevice(bytes);
     std::string_view rest = text;
     std::size_t lineNumber = 0;
     while (!rest.empty()) {
+        if (progress && lineNumber % kLinesPerReport == 0 && !progress(text.size() - rest.size(), text.size()))
+            return {false, {}};
         const std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);

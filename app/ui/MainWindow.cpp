@@ -350,6 +350,7 @@ void MainWindow::OnTimer() {
     ticking_ = true;
     bench_.Tick();
     FollowCapture();
+    FollowOfflineLoad();
     dataFiles_->Follow();
     status_->SetDroppedFrames(bench_.Counters().Dropped());
     ticking_ = false;
@@ -365,10 +366,11 @@ void MainWindow::FollowCapture() {
         RefreshGrid();
     }
     scan_->Follow(bench_.Capture(), bench_.Devices());
-    const bool busy = phase != Phase::Hidden;
+    const bool loadingCsv = bench_.OfflineLoadPerMille().has_value();
+    const bool busy = phase != Phase::Hidden || loadingCsv;
     centralWidget()->setEnabled(!busy);
     menuBar()->setEnabled(!busy);
-    const bool wait = phase == Phase::Scanning || phase == Phase::Loading || phase == Phase::Reading;
+    const bool wait = phase == Phase::Scanning || phase == Phase::Loading || phase == Phase::Reading || loadingCsv;
     if (wait != waitCursor_) {
         waitCursor_ = wait;
         if (wait) {
@@ -475,10 +477,24 @@ void MainWindow::LoadCsvFile() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     editor_->SetItem(nullptr, access_.Level(), false);
-    const CsvLoadResult result = bench_.LoadOffline(dialog.selectedFiles().front().toStdString());
+    if (!bench_.StartLoadOffline(dialog.selectedFiles().front().toStdString())) return;
+    // The nodes of the released records go at once; the file's come when it is read.
+    BuildTree();
+    FollowCapture();
+    FollowOfflineLoad();
+}
+
+void MainWindow::FollowOfflineLoad() {
+    if (const auto perMille = bench_.OfflineLoadPerMille()) {
+        status_->SetTransferText(QStringLiteral("Loading CSV file: %1 %").arg(*perMille / 10));
+        return;
+    }
+    const auto result = bench_.TakeOfflineLoadResult();
+    if (!result) return;
+    status_->SetTransferText(QString());
     seenItemsVersion_ = treeItemsVersion_ = bench_.ItemsVersion();
     BuildTree();
-    if (!result.ok) QMessageBox::critical(this, QStringLiteral("Error"), Text(result.error), QMessageBox::Ok);
+    if (!result->ok) QMessageBox::critical(this, QStringLiteral("Error"), Text(result->error), QMessageBox::Ok);
 }
 
 void MainWindow::ShowHelp() {

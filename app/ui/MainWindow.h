@@ -89,6 +89,8 @@ private:
     void ShowDisconnected();
     void OnTimer();
     void FollowCapture();
+    // The progress of "Offline: Load CSV", and the tree once its rows are in place.
+    void FollowOfflineLoad();
     void BuildTree();
     void SelectItem(MenuItemType* item);
     void RefreshGrid();

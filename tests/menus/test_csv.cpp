@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "app/menus/CsvFile.h"
+#include "app/menus/CsvLoadJob.h"
 #include "app/menus/CsvReader.h"
 #include "app/menus/CsvWriter.h"
 #include "app/menus/PrintFormat.h"
@@ -206,6 +209,62 @@ TEST(Csv, ControlCharactersAreWrittenAsSpaces) {
     EXPECT_EQ(loaded[1]->Value(), TaggedValue{I(7)});
 }
 
+// The text of a file with count rows of one register each.
+std::string ManyRows(int count) {
+    std::string text = "Device: PUMP        Date: 12.12.2026\r\n" + kHeaderLine;
+    for (int i = 0; i < count; ++i) text += "PUMP    ;$5;" + std::to_string(i % 200) + ";$0;u16;AUS;;0;3000;S;%d rpm;Speed;7\r\n";
+    return text;
+}
+
+// The reader tells how far it has come, to the whole text, and stops when told to.
+TEST(Csv, ReadingReportsItsProgressAndCanBeStopped) {
+    const std::string text = ManyRows(10000);
+    ItemList loaded;
+    std::vector<std::size_t> reports;
+    ASSERT_TRUE(ReadCsvText(text, loaded, [&](std::size_t done, std::size_t total) {
+                    EXPECT_EQ(total, text.size());
+                    reports.push_back(done);
+                    return true;
+                }).ok);
+    EXPECT_EQ(loaded.size(), 10000u);
+    ASSERT_GE(reports.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_GT(reports.back(), text.size() / 2);
+
+    loaded.clear();
+    int calls = 0;
+    const CsvLoadResult stopped = ReadCsvText(text, loaded, [&](std::size_t, std::size_t) { return ++calls < 2; });
+    EXPECT_FALSE(stopped.ok);
+    EXPECT_GT(loaded.size(), 0u);
+    EXPECT_LT(loaded.size(), 10000u);
+}
+
+// A file is read on the job's worker; its rows and outcome are taken once it ends,
+// a conversion error included.
+TEST(CsvLoadJob, ReadsTheFileOnItsWorker) {
+    testing::TempWorkDir dir;
+    const std::string good = (dir.path() / "good.csv").string();
+    std::ofstream(good, std::ios::binary) << ManyRows(3000);
+    const std::string bad = (dir.path() / "bad.csv").string();
+    std::ofstream(bad, std::ios::binary) << ManyRows(2) << "PUMP    ;$5;$300;$0;u16;AUS;;0;3000;S;%d;Speed;7\r\n";
+    struct Case {
+        std::string path;
+        std::size_t rows;
+        std::string error;
+    };
+    for (const Case& c : {Case{good, 3000, ""}, Case{bad, 2, "Line 5, Reg ID"},
+                          Case{(dir.path() / "missing.csv").string(), 0, kCsvReadErrorText}}) {
+        CsvLoadJob job(c.path);
+        ASSERT_TRUE(job.WaitUntilFinished(std::chrono::seconds(20))) << c.path;
+        EXPECT_EQ(job.PerMille(), 1000);
+        ItemList loaded;
+        const CsvLoadResult result = job.TakeRows(loaded);
+        EXPECT_EQ(loaded.size(), c.rows) << c.path;
+        EXPECT_EQ(result.ok, c.error.empty()) << c.path;
+        EXPECT_EQ(result.error.substr(0, c.error.size()), c.error) << result.error;
+    }
+}
+
 // Rows as another program may have written them.
 TEST(Csv, ReadsFieldsByTheirRules) {
     struct Case {
@@ -333,8 +392,12 @@ TEST(CsvFile, FailuresAreReported) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
         << "no temporary file stays";
 
+    // A FIFO or a device could block or never end: refused unread.
+    const std::string fifo = (dir.path() / "pipe.csv").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ItemList loaded;
-    for (const std::string& unreadable : {(dir.path() / "missing.csv").string(), dir.path().string()}) {
+    for (const std::string& unreadable :
+         {(dir.path() / "missing.csv").string(), dir.path().string(), fifo, std::string("/dev/zero")}) {
         const CsvLoadResult result = LoadCsv(unreadable, loaded);
         EXPECT_FALSE(result.ok) << unreadable;
         EXPECT_EQ(result.error, kCsvReadErrorText);

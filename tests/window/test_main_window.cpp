@@ -3,6 +3,7 @@
 // tree, the value editor, disconnecting and refreshing, against the virtual bench
 // through libcorvane.so.
 #include <signal.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <QAction>
@@ -85,6 +86,16 @@ int NodeCount(QTreeWidget* tree) {
     int count = 0;
     for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) ++count;
     return count;
+}
+
+// Chooses file in the "Offline: Load CSV" dialog.
+void LoadCsvFile(QWidget& window, const fs::path& file) {
+    WhenModal<QFileDialog> dialog([&](QFileDialog* d) {
+        d->selectFile(QString::fromStdString(file.string()));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    Action(window, "LoadCSV")->trigger();
+    QCOMPARE(dialog.Seen(), 1);
 }
 
 // Which menu entries are enabled, in the order of the list below.
@@ -474,12 +485,8 @@ private slots:
         WriteFile(bad, header + "PUMP    ;$5;$8;;u16;AUS;NV;0;3000;SPD;%d rpm;Speed;1234\r\n");
         auto window = OpenWindow(folder.Path());
         const auto load = [&](const fs::path& file) {
-            WhenModal<QFileDialog> dialog([&](QFileDialog* d) {
-                d->selectFile(QString::fromStdString(file.string()));
-                QMetaObject::invokeMethod(d, "accept");
-            });
-            Action(*window, "LoadCSV")->trigger();
-            QCOMPARE(dialog.Seen(), 1);
+            LoadCsvFile(*window, file);
+            QTRY_VERIFY_WITH_TIMEOUT(window->menuBar()->isEnabled(), 10000);
         };
         for (const fs::path& file : {empty, bad}) {
             load(good);
@@ -489,6 +496,56 @@ private slots:
             QCOMPARE(boxes.Texts().size(), file == bad ? 1 : 0);
             QCOMPARE(NodeCount(Tree(*window)), 1);
             QCOMPARE(Tree(*window)->topLevelItem(0)->text(0), QStringLiteral("Not connected"));
+            QCOMPARE(LabelText(*window, "STlabel"), QStringLiteral("Not connected"));
+        }
+    }
+
+    // A large file is read while the window goes on turning its loop: the status bar
+    // tells how far the reading has come and the menus rest until the rows are in place.
+    void aLargeCsvFileLoadsWhileTheWindowShowsItsProgress() {
+        ScratchFolder folder;
+        const fs::path file = folder.Path() / "large.csv";
+        constexpr int kRows = 60000;
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << "Device: PUMP        Date: 1.1.2024\r\n" << kCsvColumnHeader << "\r\n";
+            for (int i = 0; i < kRows; ++i)
+                out << "PUMP    ;$5;" << i % 200 << ";$0;u16;AUS;NV;0;3000;SPD;%d rpm;Speed " << i << ";1234\r\n";
+        }
+        auto window = OpenWindow(folder.Path());
+        auto* panel = Child<QLabel>(*window, "TransferPanel");
+        QStringList progress;
+        bool menusRested = true;
+        LoopGapProbe probe([&] {
+            if (panel->text().isEmpty()) return;
+            if (!progress.contains(panel->text())) progress << panel->text();
+            menusRested = menusRested && !window->menuBar()->isEnabled();
+        });
+        LoadCsvFile(*window, file);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Bench().Items().size() == std::size_t{kRows} && window->menuBar()->isEnabled(),
+                                 60000);
+        probe.Stop();
+        QVERIFY2(!progress.isEmpty(), "no progress was shown while the file was read");
+        QVERIFY2(progress.front().startsWith(QStringLiteral("Loading CSV file: ")), qPrintable(progress.join('|')));
+        QVERIFY(menusRested);
+        QCOMPARE(panel->text(), QString());
+        QCOMPARE(NodeCount(Tree(*window)), kRows + 1);
+        QVERIFY(NodeNamed(Tree(*window), QStringLiteral("Speed %1").arg(kRows - 1)) != nullptr);
+    }
+
+    // A FIFO or a device is no file to load: refused at once with the read error,
+    // with the window usable after it.
+    void aCsvFileThatIsNoRegularFileIsRefused() {
+        ScratchFolder folder;
+        const fs::path fifo = folder.Path() / "pipe.csv";
+        QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
+        auto window = OpenWindow(folder.Path());
+        for (const fs::path& file : {fifo, fs::path("/dev/zero")}) {
+            MessageBoxCloser boxes;
+            LoadCsvFile(*window, file);
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts(), QStringList{QString::fromLatin1(kCsvReadErrorText)}, 10000);
+            QTRY_VERIFY(window->menuBar()->isEnabled());
+            QVERIFY(window->Bench().Items().empty());
             QCOMPARE(LabelText(*window, "STlabel"), QStringLiteral("Not connected"));
         }
     }
