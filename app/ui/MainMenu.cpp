@@ -89,6 +89,12 @@ void MainMenu::ShowConnectionState(bool connected, AccessLevel level) {
     ShowAccessLevel(connected, level);
 }
 
+void MainMenu::ShowTransferRunning(bool connected, bool running) {
+    disconnect->setEnabled(connected && !running);
+    refreshMenu->setEnabled(connected && !running);
+    saveCsv->setEnabled(connected && !running);
+}
+
 void MainMenu::ShowAccessLevel(bool connected, AccessLevel level) {
     const AccessMenuState state = AccessMenuStateFor(level, connected);
     getDataFile->setEnabled(state.dataFiles);
