@@ -2,6 +2,8 @@
 // bench through libcorvane.so: the rows of the three watch modes filling as values
 // arrive, the refusals, the grid's popup menu, the log file, "Show" and the device
 // error reports in the event list.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -314,6 +316,28 @@ private slots:
         QVERIFY(!window_->Bench().Logging());
         Action(window, "LogToFile")->trigger();
         QVERIFY(!Action(window, "LogToFile")->isChecked());
+    }
+
+    // A FIFO that nobody reads is refused at once with the reason, instead of
+    // holding the window until a reader comes.
+    void aLogToAFifoWithoutReaderIsRefused() {
+        OpenConnected();
+        QWidget& window = *window_;
+        SelectNode(window, "Mixer speed");
+        PressCtrl(window, Qt::Key_I);
+        const fs::path fifo = fs::current_path() / "pipe.ASC";
+        fs::remove(fifo);
+        QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
+        MessageBoxCloser boxes;
+        WhenModal<QFileDialog> save([&](QFileDialog* dialog) {
+            dialog->selectFile(QString::fromStdString(fifo.string()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        Action(window, "LogToFile")->trigger();
+        QCOMPARE(save.Seen(), 1);
+        QTRY_VERIFY(!boxes.Texts().isEmpty() && boxes.Texts().back().contains(QStringLiteral("no program is reading")));
+        QVERIFY(!window_->Bench().Logging());
+        fs::remove(fifo);
     }
 
     // The user's last choice of "Show" holds over a disconnect.
