@@ -652,13 +652,9 @@ private slots:
         QVERIFY(!Edit(*window)->isEnabled());
 
         // Offline: the saved values come back from the file.
-        WhenModal<QFileDialog> load([&](QFileDialog* dialog) {
-            dialog->selectFile(QString::fromStdString(csv.string()));
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-        Action(*window, "LoadCSV")->trigger();
-        QCOMPARE(load.Seen(), 1);
+        LoadCsvFile(*window, csv);
         QCOMPARE(window->Bench().CurrentItem(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(window->menuBar()->isEnabled() && !window->Bench().Items().empty(), 10000);
         QTreeWidgetItem* speed = NodeNamed(Tree(*window), QStringLiteral("Mixer speed"));
         QVERIFY(speed != nullptr);
         DoubleClick(Tree(*window), speed);
