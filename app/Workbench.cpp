@@ -1,5 +1,7 @@
 #include "app/Workbench.h"
 
+#include <algorithm>
+#include <optional>
 #include <thread>
 
 #include "app/buslink/FrameId.h"
@@ -16,6 +18,8 @@ Workbench::Workbench(UserPort& user, std::string driverDirectory, Clock& clock)
       link_(user, dispatch_, std::move(driverDirectory), clock),
       capture_({user, {link_, dispatch_, buffer_, clock}, devices_, items_, errors_, [this] { ReleaseReferences(); }}),
       dataFile_(user, {link_, dispatch_, buffer_, clock}),
+      answerScan_(user, link_, dispatch_, clock, devices_),
+      answerRead_(user, link_, dispatch_, clock),
       busLoad_(clock.Now()),
       worker_({user, dispatch_, link_, watch_, clock},
               {[this](std::optional<std::string> editText) { GuiUpdate(std::move(editText)); },
@@ -47,6 +51,7 @@ bool Workbench::Connect(bool scan) {
 
 void Workbench::Disconnect() {
     if (!Connected()) return;
+    answerRead_.Abort();
     StopListening(currentItem_);
     ShowWatch(false);
     SwitchErrorReportsOff();
@@ -56,7 +61,7 @@ void Workbench::Disconnect() {
 }
 
 void Workbench::RefreshMenu() {
-    if (CurrentPhase() != Phase::Hidden || dataFile_.Running()) return;
+    if (CurrentPhase() != Phase::Hidden || dataFile_.Running() || AnswerDrivenRunning()) return;
     StopListening(currentItem_);
     ClearWatch();
     SwitchErrorReportsOff();
@@ -78,9 +83,19 @@ std::optional<int> Workbench::OfflineLoadPerMille() const {
     return offlineLoad_->PerMille();
 }
 
+bool Workbench::ScanByAnswers() { return Idle() && answerScan_.Start(); }
+
+bool Workbench::ReadByAnswers(const std::vector<MenuItemType*>& items) { return Idle() && answerRead_.Start(items); }
+
 void Workbench::Tick() {
     capture_.Tick();
     dataFile_.Tick();
+    answerScan_.Poll();
+    const bool reading = answerRead_.Running();
+    answerRead_.Poll();
+    if (reading && !answerRead_.Running() && Connected()) {
+        dispatch_.SetReceiveMode(ReceiveMode::Browsing, currentItem_, &watch_);
+    }
     if (offlineLoad_ && offlineLoad_->Finished()) {
         offlineResult_ = offlineLoad_->TakeRows(items_);
         offlineLoad_.reset();
@@ -101,7 +116,27 @@ void Workbench::Tick() {
     ReportDeviceErrors();
 }
 
+namespace {
+
+// timeout, or less when deadline comes first.
+std::chrono::milliseconds Until(std::optional<Clock::TimePoint> deadline, Clock::TimePoint now,
+                                std::chrono::milliseconds timeout) {
+    if (!deadline) return timeout;
+    if (*deadline <= now) return std::chrono::milliseconds(0);
+    return std::min(timeout, std::chrono::ceil<std::chrono::milliseconds>(*deadline - now));
+}
+
+}  // namespace
+
 void Workbench::WaitForWork(std::chrono::milliseconds timeout) {
+    if (answerScan_.Running()) {
+        dispatch_.canAllMsg.Wait(Until(answerScan_.Deadline(), clock_.Now(), timeout));
+        return;
+    }
+    if (answerRead_.Running()) {
+        dispatch_.answerMsg.Wait(Until(answerRead_.NextDeadline(), clock_.Now(), timeout));
+        return;
+    }
     switch (CurrentPhase()) {
         case Phase::Scanning:
             dispatch_.canAllMsg.Wait(timeout);
@@ -184,6 +219,7 @@ ReceiveCounters Workbench::Counters() {
 }
 
 void Workbench::ReleaseReferences() {
+    answerRead_.Abort();
     ClearWatch();
     currentItem_ = nullptr;
     worker_.SetCurrentItem(nullptr);
@@ -206,7 +242,8 @@ void Workbench::SwitchErrorReportsOff() {
 
 bool Workbench::Idle() const {
     const Phase phase = CurrentPhase();
-    return Connected() && !dataFile_.Running() && (phase == Phase::Hidden || phase == Phase::Choosing);
+    return Connected() && !dataFile_.Running() && !AnswerDrivenRunning() &&
+           (phase == Phase::Hidden || phase == Phase::Choosing);
 }
 
 }  // namespace tessaline

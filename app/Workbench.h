@@ -29,6 +29,8 @@
 #include "app/buslink/BusLink.h"
 #include "app/buslink/ReceiveDispatch.h"
 #include "app/buslink/TransferBuffer.h"
+#include "app/menus/AnswerDrivenRead.h"
+#include "app/menus/AnswerDrivenScan.h"
 #include "app/menus/CsvLoadJob.h"
 #include "app/menus/DeviceTable.h"
 #include "app/menus/MenuCapture.h"
@@ -89,11 +91,11 @@ public:
     void StartScan() { capture_.StartScan(); }
     // Loads the chosen devices; nothing with none chosen.
     void Load(const std::vector<std::uint8_t>& ids) {
-        if (!dataFile_.Running()) capture_.Load(ids);
+        if (!dataFile_.Running() && !AnswerDrivenRunning()) capture_.Load(ids);
     }
     // Reads every readable item once; false with no items or while busy. Browsing
     // of the current item resumes when it ends.
-    bool ReadAllRegisters() { return !dataFile_.Running() && capture_.StartReadAll(); }
+    bool ReadAllRegisters() { return !dataFile_.Running() && !AnswerDrivenRunning() && capture_.StartReadAll(); }
     // The 100 ms timer of every procedure; it also reports the device errors that
     // arrived since the last tick.
     void Tick();
@@ -102,6 +104,18 @@ public:
     void WaitForWork(std::chrono::milliseconds timeout);
     Phase CurrentPhase() const { return capture_.CurrentPhase(); }
     const MenuCapture& Capture() const { return capture_; }
+
+    // --- the tools' procedures, driven by the answers rather than the timer
+    // (AnswerDrivenScan.h, AnswerDrivenRead.h); Tick drives them as well, and
+    // WaitForWork returns as soon as they have something to do. Each returns false
+    // and sends nothing while another procedure runs or unconnected.
+    // Scans the bus; the devices found are not loaded.
+    bool ScanByAnswers();
+    // Reads items once; browsing of the current item resumes when it ends.
+    bool ReadByAnswers(const std::vector<MenuItemType*>& items);
+    const AnswerDrivenScan& AnswerScan() const { return answerScan_; }
+    const AnswerDrivenRead& AnswerRead() const { return answerRead_; }
+    bool AnswerDrivenRunning() const { return answerScan_.Running() || answerRead_.Running(); }
 
     // "Offline: Load CSV", while disconnected: every reference to the loaded records
     // is dropped, they are released, and the file is read on a worker; Tick puts the
@@ -245,6 +259,8 @@ private:
     // Last: their running transfers are stopped before the link goes.
     MenuCapture capture_;
     DataFileTransfer dataFile_;
+    AnswerDrivenScan answerScan_;
+    AnswerDrivenRead answerRead_;
     bool announceConnected_ = false;
     ReceiveCounters countedBeforeConnect_;
     Phase lastPhase_ = Phase::Hidden;

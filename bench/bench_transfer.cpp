@@ -82,11 +82,8 @@ int main() {
     const double rate = static_cast<double>(paced.bytes) / paced.seconds;
     const double bytesPerSecond = kBaud / 10.0;
     const double bothWays = 8 * bytesPerSecond / (kChunkBytesFromAdapter + kAckBytesToAdapter);
-    const double adapterOnly = 8 * bytesPerSecond / kChunkBytesFromAdapter;
     std::printf("  paced %6u:   %8zu bytes in %6.3f s = %9.0f bytes/s\n", kBaud, paced.bytes, paced.seconds, rate);
     std::printf("  stop-and-wait limit, data and acknowledgement both at %u bit/s: %6.0f bytes/s (%5.1f %%)\n",
                 kBaud, bothWays, 100 * rate / bothWays);
-    std::printf("  stop-and-wait limit, only the adapter's output paced (as the bench paces): %6.0f bytes/s (%5.1f %%)\n",
-                adapterOnly, 100 * rate / adapterOnly);
     return 0;
 }

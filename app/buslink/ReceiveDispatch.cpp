@@ -12,6 +12,7 @@ void ReceiveDispatch::SetReceiveMode(ReceiveMode mode, const MenuItemType* item,
             targetReg_.store(reg, std::memory_order_release);
             break;
         case ReceiveMode::Browsing:
+        case ReceiveMode::Answers:
             filterItem_.store(item, std::memory_order_release);
             filterList_.store(list, std::memory_order_release);
             break;
@@ -57,6 +58,7 @@ void ReceiveDispatch::DrainReceived(UcanReadCanMsgFn read, UcanHandle handle, Ca
                 break;
             case ReceiveMode::Browsing:
             case ReceiveMode::OneItem:
+            case ReceiveMode::Answers:
                 if (ReceiveFilter(rxFrame)) {
                     rxQueue.Push(rxFrame);
                     queued = true;
@@ -67,10 +69,16 @@ void ReceiveDispatch::DrainReceived(UcanReadCanMsgFn read, UcanHandle handle, Ca
         }
     }
     if (queued) {
-        if (Mode() == ReceiveMode::OneRegister) {
-            canAllMsg.Set();
-        } else {
-            canMsg.Set();
+        switch (Mode()) {
+            case ReceiveMode::OneRegister:
+                canAllMsg.Set();
+                break;
+            case ReceiveMode::Answers:
+                answerMsg.Set();
+                break;
+            default:
+                canMsg.Set();
+                break;
         }
     }
 }

@@ -20,6 +20,7 @@ enum class ReceiveMode : std::uint8_t {
     Browsing = 1,     // frames of the current item and the watch list
     Idle = 3,         // nothing is queued
     OneItem = 4,      // frames of one item, for the register reading
+    Answers = 5,      // frames FilterList wants, for the tools' answer-driven reading
 };
 
 class ReceiveDispatch {
@@ -63,6 +64,9 @@ public:
     AutoResetEvent canMsg;     // "CANmsg": frames queued for browsing or one item
     AutoResetEvent canStatus;  // "CANstatus": the driver reported a status change
     AutoResetEvent canAllMsg;  // "CANAllMsg": frames queued in mode 0
+    // Frames queued in mode 5. Its own event, so that the watch worker, which waits
+    // on "CANmsg" in every mode, never takes the wake-up of an answer.
+    AutoResetEvent answerMsg;
 
 private:
     UserPort& user_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "app/UserPort.h"
+#include "app/buslink/FrameId.h"
+#include "app/buslink/Registers.h"
 #include "app/menus/DeviceText.h"
 
 namespace tessaline {
@@ -11,6 +13,10 @@ std::string DeviceName(const DeviceTable& table, std::uint8_t id) {
     if (id == kSourceAdapter) return "USBCAN";
     const auto entry = std::find_if(table.begin(), table.end(), [id](const DeviceEntry& e) { return e.id == id; });
     return entry == table.end() ? std::string{} : entry->name;
+}
+
+bool IsNameAnswer(const CanFrame& f) {
+    return FrameMatches(f, kPcNode, kAnyNode, reg::Name) && (FrameFlags(f) & (fl::R | fl::Q)) == 0 && f.Dlc > 0;
 }
 
 std::string PaddedDeviceName(const std::uint8_t* data, std::uint8_t count) {

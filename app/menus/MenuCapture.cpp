@@ -11,8 +11,6 @@ namespace tessaline {
 
 namespace {
 
-constexpr std::uint8_t kLastProbedNode = 62;
-
 BlockOutcome OutcomeOf(MenuParseResult parsed) {
     switch (parsed) {
         case MenuParseResult::Parsed:
@@ -26,12 +24,7 @@ BlockOutcome OutcomeOf(MenuParseResult parsed) {
     return BlockOutcome::CheckFailed;
 }
 
-bool IsNameAnswer(const CanFrame& f) {
-    return FrameMatches(f, kPcNode, kAnyNode, reg::Name) && (FrameFlags(f) & (fl::R | fl::Q)) == 0 && f.Dlc > 0;
-}
-
 }  // namespace
-
 MenuCapture::~MenuCapture() = default;
 
 void MenuCapture::StartScan() {
@@ -116,6 +109,7 @@ void MenuCapture::Load(const std::vector<std::uint8_t>& ids) {
     loadIds_ = ids;
     loadNext_ = 0;
     loadFailures_ = 0;
+    blocks_.clear();
     outcomes_.clear();
     for (const std::uint8_t id : ids) outcomes_.push_back({id, BlockOutcome::TimedOut, BlockOutcome::TimedOut});
     stage_ = Stage::Menu;
@@ -154,6 +148,9 @@ void MenuCapture::LoadTick() {
 void MenuCapture::FinishDownload(TransferResult result) {
     const std::uint8_t id = loadIds_[loadNext_];
     const TransferBuffer& block = s_.transfers.buffer;
+    if (result == TransferResult::Done) {
+        (stage_ == Stage::Menu ? blocks_[id].menuList : blocks_[id].errorList) = block;
+    }
     DeviceLoadOutcome& outcome = outcomes_[loadNext_];
     if (stage_ == Stage::Menu) {
         if (result != TransferResult::Done) {

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,13 @@ public:
     bool ReadAllTimedOut() const { return readTimedOut_; }
     // Downloads of the last load that timed out ("No menu list", "No error list").
     int LoadFailures() const { return loadFailures_; }
+    // The blocks of the last load by device, as downloaded, check word first; none
+    // for a download that timed out.
+    struct LoadedBlocks {
+        std::optional<TransferBuffer> menuList;
+        std::optional<TransferBuffer> errorList;
+    };
+    const std::map<std::uint8_t, LoadedBlocks>& Blocks() const { return blocks_; }
     // One entry per device of the last load, in load order, each block's outcome
     // set when its download ends.
     const std::vector<DeviceLoadOutcome>& LoadOutcomes() const { return outcomes_; }
@@ -116,6 +125,7 @@ private:
     Stage stage_ = Stage::Menu;
     std::unique_ptr<CANprocess> download_;
     int loadFailures_ = 0;
+    std::map<std::uint8_t, LoadedBlocks> blocks_;
     std::vector<DeviceLoadOutcome> outcomes_;
     std::uint64_t itemsVersion_ = 0;
 

@@ -115,6 +115,22 @@ TEST_F(ReceiveDispatchTest, OneItemModeIgnoresTheWatchList) {
     EXPECT_TRUE(dispatch.canMsg.TryTake());
 }
 
+// The answer-driven reading's mode: what its interest wants, woken by an event of
+// its own that the watch worker, waiting on "CANmsg", cannot take.
+TEST_F(ReceiveDispatchTest, AnswersModeQueuesWhatItsListWantsAndSetsItsOwnEvent) {
+    auto watched = Item(12, 0x21);
+    WatchList wanted;
+    wanted.Add(watched.get());
+    dispatch.SetReceiveMode(ReceiveMode::Answers, nullptr, &wanted);
+    Receive({DeviceFrame(MakeFrameId(3, 63, 12, 0x21, 0), 2), DeviceFrame(MakeFrameId(3, 63, 12, 0x22, 0), 2)});
+    const auto frames = Taken(dispatch.rxQueue);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(FrameReg(frames[0]), 0x21);
+    EXPECT_TRUE(dispatch.answerMsg.TryTake());
+    EXPECT_FALSE(dispatch.canMsg.TryTake());
+    EXPECT_FALSE(dispatch.canAllMsg.TryTake());
+}
+
 TEST_F(ReceiveDispatchTest, IdleModeQueuesNothingButCountsAndEchoes) {
     dispatch.SetReceiveMode(ReceiveMode::Idle);
     Receive({DeviceFrame(MakeFrameId(3, 63, 12, 0, 0), 2), DeviceFrame(MakeFrameId(3, 63, 12, 1, 0), 2),

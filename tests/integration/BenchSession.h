@@ -21,7 +21,7 @@ namespace tessaline::testing {
 
 class BenchSession {
 public:
-    // baud: pacing of the adapter's output, 0 for none.
+    // baud: pacing of the serial line both ways, 0 for none.
     explicit BenchSession(unsigned baud = 0, bench::LinkProtocol protocol = bench::LinkProtocol::Packets)
         : baud_(baud), protocol_(protocol) {}
     ~BenchSession() {
@@ -65,6 +65,7 @@ public:
 
     const bench::BenchDescription& Description() const { return description_; }
     const std::string& PortPath() const { return runtime_->SlavePath(); }
+    const bench::BenchRuntime& Runtime() const { return *runtime_; }
 
 private:
     unsigned baud_;

@@ -42,6 +42,28 @@ inline std::vector<std::string> Lines(const std::string& text) {
 
 inline std::string CliProgram() { return ProgramDirectory() + "/tessaline-cli"; }
 
+// tessaline-cli with the settings of the current folder, then args.
+inline std::string CliHere(const std::string& args) {
+    return CliProgram() + " --settings-dir " + std::filesystem::current_path().string() + " " + args;
+}
+
+// Runs a command line, words as the shell splits them (a redirection of standard
+// output among them is the shell's), for at most 120 s; its standard error goes
+// through a file in the current folder.
+inline CliRun RunCommandLine(const std::string& commandLine) {
+    const std::string err = (std::filesystem::current_path() / "stderr.txt").string();
+    const std::string command = "timeout 120 " + commandLine + " 2>" + err;
+    CliRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadFile(err);
+    return run;
+}
+
 class CliOnBench : public ::testing::Test {
 protected:
     // The bench that SetUp starts: the default one unless a fixture names another.
@@ -54,24 +76,12 @@ protected:
 
     // The words every run begins with: the serial driver on port, settings from here.
     std::string CliCommand(const std::string& port = {}) const {
-        return CliProgram() + " --settings-dir " + std::filesystem::current_path().string() +
-               " --connection 2 --port " + (port.empty() ? session.PortPath() : port);
+        return CliHere("--connection 2 --port " + (port.empty() ? session.PortPath() : port));
     }
 
-    // Runs tessaline-cli on the bench's port (or port) with args, words as the shell
-    // splits them (a redirection of standard output among them is the shell's).
+    // Runs tessaline-cli on the bench's port (or port) with args.
     CliRun Cli(const std::string& args, const std::string& port = {}) {
-        const std::string err = (std::filesystem::current_path() / "stderr.txt").string();
-        const std::string command = "timeout 120 " + CliCommand(port) + " " + args + " 2>" + err;
-        CliRun run;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return run;
-        char buffer[4096];
-        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
-        const int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = ReadFile(err);
-        return run;
+        return RunCommandLine(CliCommand(port) + " " + args);
     }
 
     template <typename F>

@@ -14,6 +14,8 @@
 
 #include "CliOnBench.h"
 #include "VirtualBus.h"
+#include "app/buslink/FrameId.h"
+#include "app/buslink/Registers.h"
 #include "app/menus/CsvFile.h"
 #include "app/menus/CsvWriter.h"
 #include "app/tools/FrameMonitorLine.h"
@@ -72,6 +74,41 @@ TEST_F(CliOnBench, ADumpWithRegistersThatNeverAnswerLeavesThemEmptyAndFails) {
     EXPECT_GT(heaterRows, 0) << run.out;
 }
 
+// get asks the device for its one register, and set asks for the register it has
+// just written, nothing else: the menu load aside, a read is one round trip.
+TEST_F(CliOnBench, GetAndSetReadOnlyTheirRegister) {
+    // The workbench's frames to PUMP from the log's entry first on: the single
+    // reads of menu registers (block acknowledgements and probes are on fixed ones)
+    // as "r<reg>", writes as "w<reg>".
+    const auto requestsSince = [&](std::size_t first) {
+        return OnBus([&](bench::VirtualBus& bus) {
+            std::vector<std::string> requests;
+            for (std::size_t i = first; i < bus.Log().size(); ++i) {
+                const CanFrame& frame = bus.Log()[i].frame;
+                if (bus.Log()[i].origin != bench::FrameOrigin::Workbench || FrameDest(frame) != 5 ||
+                    FrameReg(frame) < reg::DataFile + 1) {
+                    continue;
+                }
+                if (FrameFlags(frame) == fl::Rtr) requests.push_back("r" + std::to_string(FrameReg(frame)));
+                if (FrameFlags(frame) & fl::W) requests.push_back("w" + std::to_string(FrameReg(frame)));
+            }
+            return requests;
+        });
+    };
+    const auto logSize = [&] { return OnBus([](bench::VirtualBus& bus) { return bus.Log().size(); }); };
+
+    CliRun run = Cli("get PUMP 9");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "1500 rpm\n");
+    EXPECT_THAT(requestsSince(0), ::testing::ElementsAre("r9"));
+
+    const std::size_t beforeSet = logSize();
+    run = Cli("set PUMP 9 1700");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "1700 rpm\n");
+    EXPECT_THAT(requestsSince(beforeSet), ::testing::ElementsAre("w9", "r9"));
+}
+
 TEST_F(CliOnBench, SetLimitsTheValueAndOnlyAProgrammedValueSurvivesAPowerCycle) {
     const auto benchValue = [&](std::uint8_t reg) {
         return OnBus([&](bench::VirtualBus& bus) { return *bus.DeviceAt(5)->Value(reg, bench::BenchTime{0}); });
@@ -121,6 +158,8 @@ TEST_F(CliOnBench, BadArgumentsFailWithoutWriting) {
         {"set-datafile 12 /nonexistent/file.bin --level 1 --password PRv53wd", 2, "cannot read"},
         {"watch 5 1 2 3 8 9 10 11 12 13", 2, "Maximum 8 registers can be watched at a time!"},
         {"watch 5 Sideways", 2, "has no register"},
+        {"clone-bench", 2, "--out"},
+        {"clone-bench --out clone.json --devices PUMP,TOOLONGNAME", 2, "no such device: TOOLONGNAME"},
     };
     const auto before = OnBus([](bench::VirtualBus& bus) { return *bus.DeviceAt(5)->Value(9, bench::BenchTime{0}); });
     for (const Case& c : cases) {

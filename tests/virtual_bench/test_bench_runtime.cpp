@@ -93,6 +93,30 @@ TEST_F(BenchRuntimeTest, TakesPacketsInPiecesAndStuffedBytes) {
     EXPECT_EQ(DataOf(*answer), (std::vector<std::uint8_t>{0xE8, 0x03}));
 }
 
+TEST_F(BenchRuntimeTest, APacedLineCarriesTheDriversBytesAtItsRateAndCountsThem) {
+    RuntimeOptions options;
+    options.baud = 1200;  // 120 bytes a second
+    Start(options);
+    PtyWorkbench workbench(runtime->SlavePath());
+    std::uint8_t wire[ucan::kMaxEncodedFrame];
+    const std::size_t size = ucan::EncodeFrame(FromWorkbench(kPump, 0, 0x80), wire);
+    const BenchTime written = runtime->Now();
+    workbench.WriteBytes(std::vector<std::uint8_t>(wire, wire + size));
+    const auto name = workbench.Receive();
+    ASSERT_TRUE(name.has_value());
+    // The probe reached the bus only once its last byte had crossed the line.
+    const auto probeOnBus = runtime->WithBus([](VirtualBus& bus, BenchTime) {
+        for (const BusRecord& record : bus.Log()) {
+            if (record.origin == FrameOrigin::Workbench) return record.time;
+        }
+        return BenchTime{-1};
+    });
+    EXPECT_GE(probeOnBus - written, BenchTime{static_cast<long>(size * 10 * 1000 / 1200)});
+    const auto bytes = runtime->BytesOnLine();
+    EXPECT_EQ(bytes.fromDriver, size);
+    EXPECT_GE(bytes.toDriver, 4u + name->Dlc);
+}
+
 TEST_F(BenchRuntimeTest, LivesThroughTheWorkbenchClosingAndReopeningThePort) {
     Start({});
     for (int session = 0; session < 3; ++session) {

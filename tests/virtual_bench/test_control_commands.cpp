@@ -27,9 +27,11 @@ TEST(ControlCommands, ChangeTheBenchAsTheirNamesSay) {
         {"fault 5 refuse on", "ok\n"},
         {"fault 5 silent on", "ok\n"},
         {"fault 5 novalues on", "ok\n"},
-        {"fault 5 twice on", "ok\n"},
         {"fault 5 ignorewrites on", "ok\n"},
         {"fault 5 chunk 1500", "ok\n"},
+        {"fault 5 everyother on", "ok\n"},
+        {"fault 5 twice on", "ok\n"},
+        {"fault 5 slow 250", "ok\n"},
         {"master on", "ok\n"},
         {"", ""},
     };
@@ -45,13 +47,16 @@ TEST(ControlCommands, ChangeTheBenchAsTheirNamesSay) {
     EXPECT_EQ(pump.Errors(), 0x0004);
     const DeviceFaults& f = pump.Faults();
     EXPECT_TRUE(f.noMenuList && f.noErrorList && f.badMenuCrc && f.refuseUpload && f.silent && f.noValues &&
-                f.answerTwice && f.ignoreWrites);
+                f.ignoreWrites);
     EXPECT_EQ(f.chunkInterval, Ms(1500));
+    EXPECT_TRUE(f.everyOtherRead && f.answerTwice);
+    EXPECT_EQ(f.answerDelay, Ms(250));
     EXPECT_TRUE(bus.Master().Enabled());
 
     const std::string list = RunCommand(bus, "list", Ms(100)).output;
     EXPECT_NE(list.find("device 5 PUMP: 7 registers, errors 0x0004"), std::string::npos) << list;
-    EXPECT_NE(list.find("faults nomenu,noerrors,badcrc,refuse,silent,novalues,twice,ignorewrites,chunk=1500ms"),
+    EXPECT_NE(list.find("faults nomenu,noerrors,badcrc,refuse,silent,novalues,ignorewrites,everyother,twice,slow=250ms,"
+                        "chunk=1500ms"),
               std::string::npos)
         << list;
     EXPECT_NE(list.find("device 9 VALVE"), std::string::npos) << list;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 
+#include "BenchFile.h"
 #include "BenchTestSupport.h"
 #include "DeviceBlocks.h"
 #include "app/buslink/BlockCrc.h"
@@ -94,6 +95,49 @@ TEST(DeviceBlocks, MenuRecordsCarryLimitsInTheSizeOfTheirTypeAndThreeTexts) {
         8, 0x11, 7, 0x7F, 'A', 0, 0, 0, 0, 0, 0, 0, 'Z', 0, 0, 0, 0, 0, 0, 0, 'S', 'P', 0, '%', 'd', 0, 'S', 'e', 't', 0};
     EXPECT_EQ(payload, expected);
     EXPECT_TRUE(BlockIsValid(block));
+}
+
+// A device cloned from a real unit: its blocks go out exactly as the unit sent
+// them, a wrong check word included, and its registers are those its menu list
+// describes, holding the values the unit held, whatever their limits.
+TEST(DeviceBlocks, AClonedDeviceSendsItsBlocksAsTheyCameAndTakesItsRegistersFromThem) {
+    const std::vector<MenuEntry> original = SmallBench().devices[0].menu;
+    Block menu = BuildMenuBlock(original);
+    menu[0] = static_cast<std::uint8_t>(menu[0] ^ 0xFF);
+    std::string hex;
+    for (const std::uint8_t byte : menu) {
+        static const char kDigits[] = "0123456789ABCDEF";
+        hex += std::string(hex.empty() ? "" : " ") + kDigits[byte >> 4] + kDigits[byte & 15];
+    }
+    const BenchFileResult parsed = ParseBench(R"({"devices": [{"address": 5, "name": "PUMP", "menuList": {"block": ")" +
+                                              hex + R"("}, "errorList": {"block": "01 02 03"}, )" +
+                                              R"("values": {"8": 5000, "11": "Té"}, "dataFile": {"block": "12 34"}}]})");
+    ASSERT_TRUE(parsed.bench) << parsed.error;
+    const std::vector<MenuEntry>& registers = parsed.bench->devices[0].menu;
+    ASSERT_EQ(registers.size(), original.size());
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        SCOPED_TRACE(original[i].name);
+        EXPECT_EQ(registers[i].reg, original[i].reg);
+        EXPECT_EQ(registers[i].menuByte, original[i].menuByte);
+        EXPECT_EQ(registers[i].type, original[i].type);
+        EXPECT_EQ(registers[i].rights, original[i].rights);
+        EXPECT_EQ(registers[i].min, original[i].min);
+        EXPECT_EQ(registers[i].max, original[i].max);
+        EXPECT_EQ(registers[i].name, original[i].name);
+    }
+
+    VirtualBus bus(*parsed.bench, Ms(0));
+    long long now = 0;
+    EXPECT_EQ(Download(bus, kPump, 1, now).block, menu);
+    EXPECT_EQ(Download(bus, kPump, 4, now).block, (Block{1, 2, 3}));
+    EXPECT_EQ(Download(bus, kPump, 7, now).block, (Block{0x12, 0x34}));
+    const auto read = [&](std::uint8_t reg) {
+        const auto answers = Between(bus.Deliver(FromWorkbench(kPump, reg, 0x80), Ms(now)), kPump, kPcNode, reg);
+        return answers.empty() ? std::vector<std::uint8_t>{} : DataOf(answers[0]);
+    };
+    EXPECT_EQ(read(8), (std::vector<std::uint8_t>{0x88, 0x13}));  // 5000, above its upper limit
+    EXPECT_EQ(read(11), (std::vector<std::uint8_t>{'T', 0xE9, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(read(12), (std::vector<std::uint8_t>{0, 0, 0, 0})) << "not given: the zero of its type";
 }
 
 TEST(DeviceBlocks, EachChunkWaitsForTheAcknowledgementOfThePreviousOne) {

@@ -39,14 +39,6 @@ TEST(DeviceFaults, MissingListsLeaveTheirRequestUnansweredAndNothingElse) {
     }
 }
 
-TEST(DeviceFaults, AnsweringTwiceSendsEachValueTwice) {
-    VirtualBus bus(SmallBench(), Ms(0));
-    bus.DeviceAt(kPump)->Faults().answerTwice = true;
-    const auto read = Between(bus.Deliver(FromWorkbench(kPump, 8, 0x80), Ms(0)), kPump, kPcNode, 8);
-    ASSERT_EQ(read.size(), 2u);
-    EXPECT_TRUE(std::equal(read[0].Data, read[0].Data + 8, read[1].Data));
-}
-
 TEST(DeviceFaults, AWrongMenuCheckWordSpoilsOnlyTheCheckWord) {
     VirtualBus bus(SmallBench(), Ms(0));
     bus.DeviceAt(kPump)->Faults().badMenuCrc = true;
@@ -88,6 +80,37 @@ TEST(DeviceFaults, AChunkIntervalDelaysEveryFrameOfADownload) {
     const auto end = bus.Advance(Ms(3100));
     ASSERT_EQ(end.size(), 1u);
     EXPECT_EQ(end[0].Dlc, 0) << "the 7-byte data file fits one chunk; then the end frame";
+}
+
+// Four single reads of register 8 at 0, 100, 200 and 300 ms, and listening started
+// at 400 ms: the value frames each read fault lets through, by the time they come.
+TEST(DeviceFaults, ReadFaultsChangeOnlyTheAnswersToSingleReads) {
+    const struct {
+        const char* what;
+        void (*set)(DeviceFaults&);
+        std::vector<long long> answeredAt;  // ms
+    } cases[] = {
+        {"none", [](DeviceFaults&) {}, {0, 100, 200, 300, 400}},
+        {"every other read", [](DeviceFaults& f) { f.everyOtherRead = true; }, {100, 300, 400}},
+        {"each answered twice", [](DeviceFaults& f) { f.answerTwice = true; }, {0, 0, 100, 100, 200, 200, 300, 300, 400}},
+        {"answered 150 ms late", [](DeviceFaults& f) { f.answerDelay = Ms(150); }, {150, 250, 350, 400, 450}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualBus bus(SmallBench(), Ms(0));
+        c.set(bus.DeviceAt(kPump)->Faults());
+        std::vector<long long> answeredAt;
+        for (long long t = 0; t <= 450; t += 10) {
+            std::vector<CanFrame> frames = bus.Advance(Ms(t));
+            const bool read = t <= 300 && t % 100 == 0;
+            if (read || t == 400) {
+                const auto answers = bus.Deliver(FromWorkbench(kPump, 8, read ? 0x80 : 0xC0), Ms(t));
+                frames.insert(frames.end(), answers.begin(), answers.end());
+            }
+            for (std::size_t i = 0; i < Between(frames, kPump, kPcNode, 8).size(); ++i) answeredAt.push_back(t);
+        }
+        EXPECT_EQ(answeredAt, c.answeredAt);
+    }
 }
 
 TEST(DeviceFaults, ASilentDeviceAnswersNothingUntilSwitchedBack) {

@@ -10,19 +10,18 @@ using std::chrono::microseconds;
 TEST(LinePacer, KeepsTheLineBusyForTenBitsPerByte) {
     LinePacer pacer(19200);
     const LinePacer::Clock::time_point t0{};
-    pacer.Sent(96, t0);  // 960 bits at 19200 bit/s: 50 ms
-    EXPECT_EQ(std::chrono::duration_cast<microseconds>(pacer.Busy(t0)).count(), 50000);
+    // 960 bits at 19200 bit/s: 50 ms.
+    EXPECT_EQ(pacer.Sent(96, t0), t0 + microseconds(50000));
     // Bytes sent while the line is busy queue behind the earlier ones.
-    pacer.Sent(96, t0 + microseconds(10000));
-    EXPECT_EQ(std::chrono::duration_cast<microseconds>(pacer.Busy(t0 + microseconds(10000))).count(), 90000);
-    EXPECT_EQ(pacer.Busy(t0 + microseconds(100000)), LinePacer::Clock::duration::zero());
+    EXPECT_EQ(pacer.Sent(96, t0 + microseconds(10000)), t0 + microseconds(100000));
+    // A line that fell idle starts afresh.
+    EXPECT_EQ(pacer.Sent(96, t0 + microseconds(200000)), t0 + microseconds(250000));
 }
 
 TEST(LinePacer, WithoutABitRateTheLineIsNeverBusy) {
     LinePacer pacer(0);
     const LinePacer::Clock::time_point t0{};
-    pacer.Sent(100000, t0);
-    EXPECT_EQ(pacer.Busy(t0), LinePacer::Clock::duration::zero());
+    EXPECT_EQ(pacer.Sent(100000, t0), t0);
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 // get and set: one register by device and register, as the value editor shows and
 // writes it. set shows the value the device holds after the write, read back.
-#include <chrono>
+#include <optional>
 
 #include "Commands.h"
 #include "ExitStatus.h"
 #include "Found.h"
 #include "Report.h"
 #include "Session.h"
-#include "StopSignal.h"
 #include "Targets.h"
 #include "app/browse/ValueEditor.h"
 #include "app/menus/PrintFormat.h"
@@ -19,10 +18,6 @@
 namespace tessaline::cli {
 
 namespace {
-
-// How long a device may take to send the value it holds after a write: the
-// register reading's ten ticks of 100 ms.
-constexpr auto kReadBackTime = std::chrono::seconds(1);
 
 // Checks both arguments before anything is sent, then connects, loads the device's
 // menu and finds the register; nullptr with status set.
@@ -87,19 +82,6 @@ TaggedValue AsWritten(const MenuItemType& item) {
     return DecodeValue(item.type, std::span(bytes.bytes, bytes.length));
 }
 
-// Makes the register the current item, which asks the device to send it, and waits
-// for the first value that comes; none when nothing came in time.
-std::optional<TaggedValue> ReadBack(Session& session, MenuItemType& item) {
-    Workbench& bench = session.Bench();
-    bench.SelectItem(&item);
-    const auto end = std::chrono::steady_clock::now() + kReadBackTime;
-    while (std::chrono::steady_clock::now() < end && !StopRequested()) {
-        session.Tick(std::chrono::milliseconds(50));
-        if (bench.TakeEditText()) return item.Value();
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 int RunGet(const Context& context, const std::string& device, const std::string& reg) {
@@ -110,9 +92,7 @@ int RunGet(const Context& context, const std::string& device, const std::string&
     if (!IsVisibleAt(item->rights, context.level)) {
         return Fail(kAccessLevel, "register " + reg + " is not shown at this access level");
     }
-    if (const int read = session.ReadAll(); IsInterruption(read)) return read;
-    // Registers after a silent one may have gone unread; this one counts.
-    if (!item->ValueKnown()) return kTimeout;
+    if (const int read = session.Read({item}); read != kSuccess) return read;
     PrintValue(context, *item, item->Value(), false);
     return kSuccess;
 }
@@ -135,16 +115,20 @@ int RunSet(const Context& context, const std::string& device, const std::string&
     session.Bench().WriteValue(*item, *typed, program);
     const TaggedValue written = AsWritten(*item);
 
-    const auto held = ReadBack(session, *item);
-    if (StopRequested()) return InterruptedStatus();
-    if (!held) return Fail(kTimeout, "device " + device + " did not send register " + reg + " back after the write");
-    if (*held != written) return Fail(kRefused, "the device kept " + WithUnit(*item, *held));
+    // Only this register is asked for; what the device then sends is what it holds.
+    const int read = session.Read({item});
+    if (IsInterruption(read)) return read;
+    if (read != kSuccess) {
+        return Fail(kTimeout, "device " + device + " did not send register " + reg + " back after the write");
+    }
+    const TaggedValue held = item->Value();
+    if (held != written) return Fail(kRefused, "the device kept " + WithUnit(*item, held));
     // A number beyond the range, a text too long or with characters the device has
     // none for: what was typed is not what the register holds.
-    const auto* heldText = std::get_if<std::string>(&*held);
+    const auto* heldText = std::get_if<std::string>(&held);
     const bool limited = clamped || (heldText != nullptr && *heldText != value);
-    if (limited) Note("the register holds " + WithUnit(*item, *held) + ", not " + value + ": the value was limited");
-    PrintValue(context, *item, *held, limited);
+    if (limited) Note("the register holds " + WithUnit(*item, held) + ", not " + value + ": the value was limited");
+    PrintValue(context, *item, held, limited);
     return kSuccess;
 }
 

@@ -1,5 +1,4 @@
 // scan and dump.
-#include <algorithm>
 #include <ctime>
 
 #include "Commands.h"
@@ -50,27 +49,9 @@ int RunScan(const Context& context) {
 }
 
 int RunDump(const Context& context, const std::vector<std::string>& devices, const std::string& out) {
-    std::vector<DeviceArg> wanted;
-    for (const std::string& text : devices) {
-        const auto arg = ParseDeviceArg(text);
-        if (!arg) return Fail(kBadArgument, "no such device: " + text);
-        wanted.push_back(*arg);
-    }
     Session session(context.common);
-    if (const int status = session.Connect(); status != kSuccess) return status;
     std::vector<std::uint8_t> ids;
-    for (const DeviceEntry& device : session.Bench().Devices()) ids.push_back(device.id);
-    if (!wanted.empty()) {
-        ids.clear();
-        for (std::size_t i = 0; i < wanted.size(); ++i) {
-            int status = kSuccess;
-            const DeviceEntry* device = ScannedDevice(session, wanted[i], devices[i], status);
-            if (device == nullptr) return status;
-            ids.push_back(device->id);
-        }
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    }
+    if (const int status = session.ConnectTo(devices, ids); status != kSuccess) return status;
     // A device that failed leaves the others to be written; the status names it.
     const int loadStatus = session.Load(ids);
     if (IsInterruption(loadStatus)) return loadStatus;

@@ -42,6 +42,9 @@ struct WatchOptions {
 };
 int RunWatch(const Context& context, const WatchOptions& options);
 
+// devices: by ID or name, all when empty; out: the bench file to write.
+int RunCloneBench(const Context& context, const std::vector<std::string>& devices, const std::string& out);
+
 int RunSetId(const Context& context, const std::string& device, const std::string& newId, bool force);
 int RunSetName(const Context& context, const std::string& device, const std::string& name);
 

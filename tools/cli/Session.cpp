@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "ExitStatus.h"
+#include "Found.h"
 #include "Report.h"
 #include "StopSignal.h"
 #include "Targets.h"
@@ -93,27 +94,52 @@ Session::~Session() {
 }
 
 void Session::Tick(std::chrono::milliseconds timeout) {
-    const Workbench::Phase phase = bench_.CurrentPhase();
-    const bool resting = (phase == Workbench::Phase::Hidden || phase == Workbench::Phase::Choosing) &&
-                         !bench_.DataFile().Running();
     // At rest only the watch worker brings news, through its GUI calls.
-    if (resting) user_.WaitForGuiCall(timeout);
+    if (Resting()) user_.WaitForGuiCall(timeout);
     else bench_.WaitForWork(timeout);
     user_.RunGuiCalls();
     bench_.Tick();
+}
+
+bool Session::Resting() const {
+    const Workbench::Phase phase = bench_.CurrentPhase();
+    return (phase == Workbench::Phase::Hidden || phase == Workbench::Phase::Choosing) &&
+           !bench_.DataFile().Running() && !bench_.AnswerDrivenRunning();
 }
 
 int Session::Connect(bool scan) {
     bool connected = false;
     {
         PortFolder folder(options_.settingsFolder, options_.connection, options_.port);
-        connected = bench_.Connect(scan);
+        connected = bench_.Connect(false);
     }
     if (!connected) return kNoConnection;
     if (!scan) return kSuccess;
-    if (!RunUntilRest()) return InterruptedStatus();
-    if (bench_.Devices().empty()) return kNoDevice;
-    if (bench_.Devices().size() == 1) loaded_ = {bench_.Devices().front().id};
+    // A probe that cannot be sent has shown its reason, and no device is known.
+    if (bench_.ScanByAnswers() && !RunUntilRest()) return InterruptedStatus();
+    return bench_.Devices().empty() ? kNoDevice : kSuccess;
+}
+
+int Session::ConnectTo(const std::vector<std::string>& devices, std::vector<std::uint8_t>& ids) {
+    std::vector<DeviceArg> wanted;
+    for (const std::string& text : devices) {
+        const auto arg = ParseDeviceArg(text);
+        if (!arg) return Fail(kBadArgument, "no such device: " + text);
+        wanted.push_back(*arg);
+    }
+    if (const int status = Connect(); status != kSuccess) return status;
+    ids.clear();
+    for (const DeviceEntry& device : bench_.Devices()) ids.push_back(device.id);
+    if (wanted.empty()) return kSuccess;
+    ids.clear();
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        int status = kSuccess;
+        const DeviceEntry* device = ScannedDevice(*this, wanted[i], devices[i], status);
+        if (device == nullptr) return status;
+        ids.push_back(device->id);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return kSuccess;
 }
 
@@ -161,43 +187,34 @@ int Session::ReportLoad(bool errorListsNeeded) {
     return status;
 }
 
-int Session::ReadAll() {
-    if (bench_.ReadAllRegisters() && !RunUntilRest()) return InterruptedStatus();
-    return bench_.Capture().ReadAllTimedOut() ? kTimeout : kSuccess;
+int Session::ReadAll() { return Read(ItemsToReadOnce(bench_.Items())); }
+
+int Session::Read(const std::vector<MenuItemType*>& items) {
+    if (bench_.ReadByAnswers(items) && !RunUntilRest()) return InterruptedStatus();
+    return bench_.AnswerRead().TimedOut().empty() ? kSuccess : kTimeout;
 }
 
 bool Session::RunUntilRest() {
-    const auto resting = [&] {
-        const auto phase = bench_.CurrentPhase();
-        return (phase == Workbench::Phase::Hidden || phase == Workbench::Phase::Choosing) &&
-               !bench_.DataFile().Running();
-    };
-    while (!resting() && !StopRequested()) {
+    while (!Resting() && !StopRequested()) {
         Tick(kTimerPeriod);
-        const MenuCapture& capture = bench_.Capture();
-        const ItemList& items = bench_.Items();
-        switch (bench_.CurrentPhase()) {
-            case Workbench::Phase::Reading: {
-                const auto reading = std::find_if(items.begin(), items.end(),
-                                                  [&](const auto& item) { return item.get() == capture.ReadingItem(); });
-                user_.ShowProgress("Reading registers", static_cast<std::size_t>(reading - items.begin()),
-                                   items.size());
-                break;
-            }
-            case Workbench::Phase::Loading:
-            case Workbench::Phase::Scanning:
-                user_.ShowProgress(capture.Status(), 0, 0);
-                break;
-            case Workbench::Phase::Hidden:
-            case Workbench::Phase::Choosing:
-                if (bench_.DataFile().Running()) {
-                    user_.ShowProgress("Data file", bench_.DataFile().BytesMoved(), bench_.DataFile().BytesToMove());
-                }
-                break;
-        }
+        ShowProgress();
     }
     user_.ClearProgress();
-    return resting();
+    return Resting();
+}
+
+void Session::ShowProgress() {
+    const AnswerDrivenRead& reading = bench_.AnswerRead();
+    const auto phase = bench_.CurrentPhase();
+    if (reading.Running()) {
+        user_.ShowProgress("Reading registers", reading.Answered(), reading.Count());
+    } else if (bench_.AnswerScan().Running()) {
+        user_.ShowProgress("Scanning", 0, 0);
+    } else if (bench_.DataFile().Running()) {
+        user_.ShowProgress("Data file", bench_.DataFile().BytesMoved(), bench_.DataFile().BytesToMove());
+    } else if (phase != Workbench::Phase::Hidden && phase != Workbench::Phase::Choosing) {
+        user_.ShowProgress(bench_.Capture().Status(), 0, 0);
+    }
 }
 
 }  // namespace tessaline::cli

@@ -1,11 +1,13 @@
 // One run of the workbench for a command: the connection through the driver of the
-// chosen type and port, the scan and the menu load, driven by the workbench's timer
-// with a progress bar; disconnected when it goes, also after a signal stopped it.
+// chosen type and port, the scan, the menu load and the register reading, each
+// driven as fast as the bus answers, with a progress bar; disconnected when it
+// goes, also after a signal stopped it.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "CliUserPort.h"
@@ -21,17 +23,24 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Opens the adapter; with scan, also finds the devices (and loads a lone one).
+    // Opens the adapter; with scan, also finds the devices.
     // kSuccess, kNoConnection, kNoDevice, or the status of a stopping signal.
     int Connect(bool scan = true);
-    // Loads the menus and error lists of ids unless the scan loaded exactly these
+    // Connects and scans for the devices of a --devices list, by ID or name, all
+    // when none is given: their IDs, ascending, in ids. A text that names no device
+    // fails before anything is sent (kBadArgument), one that did not answer the
+    // scan with kNoDevice; each failure is reported.
+    int ConnectTo(const std::vector<std::string>& devices, std::vector<std::uint8_t>& ids);
+    // Loads the menus and error lists of ids unless exactly these are loaded
     // already. A device whose menu list did not arrive (kTimeout) or failed its check
     // (kCheckWordError) is named on standard error; so is one whose error list is
     // missing, as a note unless errorListsNeeded makes it a failure too. The status
     // of the first failed device, in load order; a signal's when one stopped it.
     int Load(const std::vector<std::uint8_t>& ids, bool errorListsNeeded = false);
-    // Reads every loaded register once; kTimeout when one did not answer.
+    // Reads every loaded register once; kTimeout when a device stopped answering.
     int ReadAll();
+    // Reads these registers once, and only these; kTimeout as ReadAll.
+    int Read(const std::vector<MenuItemType*>& items);
     // Ticks until no procedure runs, with the progress bar; false when a signal
     // stopped it first.
     bool RunUntilRest();
@@ -43,6 +52,9 @@ public:
     CliUserPort& User() { return user_; }
 
 private:
+    // No procedure runs: neither the window's nor the tools' nor a data file's.
+    bool Resting() const;
+    void ShowProgress();
     int ReportLoad(bool errorListsNeeded);
 
     const CommonOptions& options_;

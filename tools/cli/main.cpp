@@ -180,6 +180,13 @@ int main(int argc, char** argv) {
                       "minute as tessaline.ini's log rate allows");
     watch->add_option("--seconds", watchOptions.seconds, "stop after this many seconds")->check(PositiveSeconds());
 
+    std::vector<std::string> cloneDevices;
+    std::string cloneOut;
+    CLI::App* cloneBench = app.add_subcommand(
+        "clone-bench", "record the instruments on the bus as a bench file that virtual-bench --bench plays");
+    cloneBench->add_option("--devices", cloneDevices, "devices to record, by ID or name (default: all)")->delimiter(',');
+    cloneBench->add_option("--out", cloneOut, "bench file to write, replaced in one step")->required();
+
     std::string newValue;
     bool force = false;
     CLI::App* setId = app.add_subcommand("set-id", "give a device a new node address (Advanced level)");
@@ -240,6 +247,7 @@ int main(int argc, char** argv) {
         else if (*errors) status = RunErrors(context, allErrors);
         else if (*monitor) status = RunMonitor(context, monitorOptions);
         else if (*watch) status = RunWatch(context, watchOptions);
+        else if (*cloneBench) status = RunCloneBench(context, cloneDevices, cloneOut);
         else if (*setId) status = RunSetId(context, device, newValue, force);
         else if (*setName) status = RunSetName(context, device, newValue);
     } catch (const std::exception& e) {

@@ -63,9 +63,13 @@ struct DeviceFaults {
     bool refuseUpload = false;  // every upload is refused at its closing chunk
     bool silent = false;        // the device answers nothing at all
     bool noValues = false;      // register reads and listening go unanswered
-    bool answerTwice = false;   // each read or listen request is answered twice
     bool ignoreWrites = false;  // written values are answered but not taken
     BenchTime chunkInterval{0};  // > 0: each download chunk waits this long
+    // Single reads of a register (not listening): answered this late, only every
+    // other one answered (the first not), or each answered twice.
+    BenchTime answerDelay{0};
+    bool everyOtherRead = false;
+    bool answerTwice = false;
 };
 
 struct DeviceDescription {
@@ -77,6 +81,10 @@ struct DeviceDescription {
     std::uint16_t initialErrors = 0;
     ErrorSchedule errorSchedule;
     std::vector<std::uint8_t> dataFile;  // the whole block, check word included; empty: none
+    // A menu list and an error list as an instrument sent them, check word first,
+    // sent exactly so (a clone of a real unit); empty: built from menu and errors.
+    std::vector<std::uint8_t> menuBlock;
+    std::vector<std::uint8_t> errorBlock;
     DeviceFaults faults;
 };
 

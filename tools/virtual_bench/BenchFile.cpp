@@ -304,11 +304,28 @@ std::vector<std::uint8_t> HexBytes(const std::string& text, const std::string& p
     return bytes;
 }
 
+// {"block": "hex bytes"}: a block exactly as an instrument sent it, check word first.
+Block ReadWholeBlock(const Json& block, const std::string& path) {
+    if (!block.is_string()) Fail(path, "must be a text of hexadecimal bytes, the check word first");
+    return HexBytes(block.get<std::string>(), path);
+}
+
+Block ReadSentBlock(const Json& object, const std::string& path) {
+    CheckKeys(object, path, {"block"});
+    const Json* block = Find(object, "block");
+    if (!block) Fail(path, "needs \"block\"");
+    return ReadWholeBlock(*block, At(path, "block"));
+}
+
 Block ReadDataFile(const Json& object, const std::string& path) {
-    CheckKeys(object, path, {"text", "hex"});
+    CheckKeys(object, path, {"text", "hex", "block"});
     const Json* text = Find(object, "text");
     const Json* hex = Find(object, "hex");
-    if ((text == nullptr) == (hex == nullptr)) Fail(path, "needs exactly one of \"text\" and \"hex\"");
+    const Json* block = Find(object, "block");
+    if ((text != nullptr) + (hex != nullptr) + (block != nullptr) != 1) {
+        Fail(path, "needs exactly one of \"text\", \"hex\" and \"block\"");
+    }
+    if (block) return ReadWholeBlock(*block, At(path, "block"));
     std::vector<std::uint8_t> payload;
     if (text) {
         const std::string single = SingleByteText(*text, At(path, "text"), 4096);
@@ -321,8 +338,9 @@ Block ReadDataFile(const Json& object, const std::string& path) {
 }
 
 DeviceFaults ReadFaults(const Json& object, const std::string& path) {
-    CheckKeys(object, path, {"noMenuList", "noErrorList", "badMenuCrc", "refuseUpload", "silent", "noValues", "answerTwice",
-                             "chunkIntervalMs"});
+    CheckKeys(object, path,
+              {"noMenuList", "noErrorList", "badMenuCrc", "refuseUpload", "silent", "noValues", "chunkIntervalMs",
+               "answerDelayMs", "everyOtherRead", "answerTwice"});
     DeviceFaults faults;
     faults.noMenuList = OptionalBool(object, "noMenuList", path);
     faults.noErrorList = OptionalBool(object, "noErrorList", path);
@@ -330,15 +348,43 @@ DeviceFaults ReadFaults(const Json& object, const std::string& path) {
     faults.refuseUpload = OptionalBool(object, "refuseUpload", path);
     faults.silent = OptionalBool(object, "silent", path);
     faults.noValues = OptionalBool(object, "noValues", path);
-    faults.answerTwice = OptionalBool(object, "answerTwice", path);
     faults.chunkInterval = BenchTime{OptionalInteger(object, "chunkIntervalMs", path, 0, kMaxPeriodMs, 0)};
+    faults.answerDelay = BenchTime{OptionalInteger(object, "answerDelayMs", path, 0, kMaxPeriodMs, 0)};
+    faults.everyOtherRead = OptionalBool(object, "everyOtherRead", path);
+    faults.answerTwice = OptionalBool(object, "answerTwice", path);
     return faults;
+}
+
+// A register value as a device held it: within its type, whatever its limits.
+RegisterValue HeldValue(const Json& value, DataType type, const std::string& path) {
+    if (type != DataType::Str8) {
+        return Value(value, type, path);
+    }
+    if (!value.is_string()) Fail(path, "must be a text");
+    const auto text = ExactTextToDevice(value.get<std::string>());
+    if (!text || text->size() > kStr8Size) Fail(path, "must be at most 8 single-byte (Latin-1) characters");
+    return *text;
+}
+
+// {"8": 1500, "17": "P-10042"}: the values registers of the menu hold at power-on.
+void ReadValues(const Json& values, const std::string& path, std::vector<MenuEntry>& menu) {
+    if (!values.is_object()) Fail(path, "must be an object of register numbers and values");
+    for (const auto& [key, value] : values.items()) {
+        const std::string valuePath = At(path, key);
+        const auto reg = static_cast<std::uint8_t>(Integer(Json(key), valuePath, 0, kMaxRegister));
+        const auto entry = std::find_if(menu.begin(), menu.end(),
+                                        [reg](const MenuEntry& e) { return !e.IsGroupHeader() && e.reg == reg; });
+        if (entry == menu.end()) Fail(valuePath, "the menu has no register " + std::to_string(reg));
+        entry->initial = HeldValue(value, entry->type, valuePath);
+    }
 }
 
 DeviceDescription ReadDevice(const Json& object, const std::string& path) {
     CheckKeys(object, path,
-              {"address", "name", "listenPeriodMs", "menu", "errors", "initialErrors", "errorSchedule", "dataFile",
-               "faults"});
+              {"address", "name", "listenPeriodMs", "menu", "menuList", "values", "errors", "errorList",
+               "initialErrors", "errorSchedule", "dataFile", "faults"});
+    if (Find(object, "menu") && Find(object, "menuList")) Fail(path, "has both \"menu\" and \"menuList\"");
+    if (Find(object, "errors") && Find(object, "errorList")) Fail(path, "has both \"errors\" and \"errorList\"");
     DeviceDescription device;
     const Json* address = Find(object, "address");
     if (!address) Fail(path, "needs an \"address\"");
@@ -362,6 +408,14 @@ DeviceDescription ReadDevice(const Json& object, const std::string& path) {
             }
             device.menu.push_back(std::move(entry));
         }
+    }
+    if (const Json* menuList = Find(object, "menuList")) {
+        device.menuBlock = ReadSentBlock(*menuList, At(path, "menuList"));
+        device.menu = MenuFromBlock(device.menuBlock);
+    }
+    if (const Json* values = Find(object, "values")) ReadValues(*values, At(path, "values"), device.menu);
+    if (const Json* errorList = Find(object, "errorList")) {
+        device.errorBlock = ReadSentBlock(*errorList, At(path, "errorList"));
     }
     if (const Json* errors = Find(object, "errors")) {
         if (!errors->is_array()) Fail(At(path, "errors"), "must be an array");

@@ -17,10 +17,18 @@
 //                                                    {"atMs": 12000, "clear": "0x0001"}]},
 //     "dataFile": {"text": "calibration 1"},
 //     "faults": {"noMenuList": false, "noErrorList": false, "badMenuCrc": false,
-//                "refuseUpload": false, "silent": false, "noValues": false,
-//                "answerTwice": false, "chunkIntervalMs": 0}}],
+//                "refuseUpload": false, "silent": false, "noValues": false, "chunkIntervalMs": 0,
+//                "answerDelayMs": 0, "everyOtherRead": false, "answerTwice": false}}],
 //   "secondMaster": {"address": 40, "periodMs": 250, "enabled": false}
 // }
+//
+// A device cloned from a real unit (tessaline-cli clone-bench) sends its blocks
+// exactly as that unit sent them, check word first, and takes its registers from
+// its menu list; "values" gives what they hold at power-on, by register number:
+//
+//   {"address": 5, "name": "PUMP", "listenPeriodMs": 100,
+//    "menuList": {"block": "3A 7C 08 00 02 0C ..."}, "errorList": {"block": "..."},
+//    "values": {"8": 1532, "17": "P-10042"}, "dataFile": {"block": "..."}}
 //
 // Numbers that are masks or menu bytes may also be written as "0x.." texts. Texts
 // are UTF-8 in the file and become single-byte (Latin-1) characters on the bus.

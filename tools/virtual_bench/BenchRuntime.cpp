@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <utility>
 #include <unistd.h>
 
 #include "ControlCommands.h"
@@ -14,7 +16,9 @@ namespace {
 
 using Clock = LinePacer::Clock;
 
-constexpr auto kLinkRetry = std::chrono::milliseconds(100);
+// A real adapter is there the moment its port opens: a workbench that opens the
+// port waits at most this long for the bench, which looks this often while idle.
+constexpr auto kLinkRetry = std::chrono::milliseconds(10);
 constexpr Clock::duration kLongestWait = std::chrono::seconds(1);
 // A workbench that holds the port open but stops reading makes the adapter drop
 // frames rather than hold an ever longer backlog.
@@ -41,7 +45,8 @@ BenchRuntime::BenchRuntime(const BenchDescription& bench, RuntimeOptions options
       start_(Clock::now()),
       bus_(bench, BenchTime{0}),
       link_(MakeAdapterLink(options_.protocol)),
-      pacer_(options_.baud),
+      outputPacer_(options_.baud),
+      inputPacer_(options_.baud),
       commandFd_(options_.commandFd) {
     int fds[2];
     if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
@@ -87,9 +92,18 @@ void BenchRuntime::Print(const std::string& text) const {
 void BenchRuntime::Emit(const std::vector<CanFrame>& frames) {
     for (const CanFrame& frame : frames) {
         if (options_.verbose) Print(FrameMonitorLine(frame, FrameDirection::Received) + "\n");
-        if (!linkOpen_ || output_.size() > kMaxBacklogBytes) continue;
-        link_->Write(frame, output_);
+        if (!linkOpen_ || outgoingBytes_ > kMaxBacklogBytes) continue;
+        std::vector<std::uint8_t> bytes;
+        link_->Write(frame, bytes);
+        Queue(std::move(bytes), Clock::now());
     }
+}
+
+void BenchRuntime::Queue(std::vector<std::uint8_t> bytes, Clock::time_point now) {
+    if (bytes.empty()) return;
+    outgoingBytes_ += bytes.size();
+    const auto at = outputPacer_.Sent(bytes.size(), now);
+    outgoing_.push_back({at, std::move(bytes)});
 }
 
 LinePacer::Clock::duration BenchRuntime::PollTimeout(Clock::time_point now) {
@@ -100,7 +114,11 @@ LinePacer::Clock::duration BenchRuntime::PollTimeout(Clock::time_point now) {
         due = bus_.NextDue();
     }
     if (due) timeout = std::min(timeout, DurationUntil(start_ + *due, now));
-    if (!output_.empty() && linkOpen_) timeout = std::min(timeout, pacer_.Busy(now));
+    // Bytes already due wait for the port to take them (POLLOUT), not for the clock.
+    if (!outgoing_.empty() && linkOpen_ && outgoing_.front().at > now) {
+        timeout = std::min(timeout, outgoing_.front().at - now);
+    }
+    if (!arriving_.empty()) timeout = std::min(timeout, DurationUntil(arriving_.front().at, now));
     if (!linkOpen_) timeout = std::min(timeout, DurationUntil(retryLinkAt_, now));
     return timeout;
 }
@@ -109,7 +127,9 @@ void BenchRuntime::LinkClosed(Clock::time_point now) {
     if (linkOpen_ && options_.verbose) Print("link: the workbench closed the port\n");
     linkOpen_ = false;
     link_->Reset();
-    output_.clear();
+    outgoing_.clear();
+    outgoingBytes_ = 0;
+    arriving_.clear();
     pty_.DiscardQueued();
     retryLinkAt_ = now + kLinkRetry;
 }
@@ -122,31 +142,50 @@ void BenchRuntime::ReadLink(Clock::time_point now) {
         return;
     }
     if (count <= 0) return;
-    std::vector<CanFrame> frames;
-    std::vector<std::uint8_t> replies;
-    link_->Read(bytes, static_cast<std::size_t>(count), frames, replies);
-    output_.insert(output_.end(), replies.begin(), replies.end());
-    for (const CanFrame& frame : frames) {
-        if (options_.verbose) Print(FrameMonitorLine(frame, FrameDirection::Sent) + "\n");
-        std::vector<CanFrame> answers;
-        {
-            std::lock_guard lock(busLock_);
-            answers = bus_.Deliver(frame, Now());
+    bytesFromDriver_.fetch_add(static_cast<std::uint64_t>(count), std::memory_order_relaxed);
+    // Byte by byte, so that each frame or reply is due when its own last byte is in.
+    Arrival arrival;
+    for (ssize_t i = 0; i < count; ++i) {
+        arrival.at = inputPacer_.Sent(1, now);
+        link_->Read(&bytes[i], 1, arrival.frames, arrival.replies);
+        if (arrival.frames.empty() && arrival.replies.empty()) continue;
+        arriving_.push_back(std::exchange(arrival, Arrival{}));
+    }
+    TakeArrivals(now);
+}
+
+void BenchRuntime::TakeArrivals(Clock::time_point now) {
+    while (!arriving_.empty() && arriving_.front().at <= now) {
+        const Arrival arrival = std::move(arriving_.front());
+        arriving_.pop_front();
+        Queue(arrival.replies, now);
+        for (const CanFrame& frame : arrival.frames) {
+            if (options_.verbose) Print(FrameMonitorLine(frame, FrameDirection::Sent) + "\n");
+            std::vector<CanFrame> answers;
+            {
+                std::lock_guard lock(busLock_);
+                answers = bus_.Deliver(frame, Now());
+            }
+            Emit(answers);
         }
-        Emit(answers);
     }
 }
 
 void BenchRuntime::WriteLink(Clock::time_point now) {
-    while (!output_.empty() && linkOpen_ && pacer_.Busy(now) == Clock::duration::zero()) {
-        const std::size_t slice = std::min(output_.size(), pacer_.SliceBytes());
-        const ssize_t written = ::write(pty_.MasterFd(), output_.data(), slice);
+    while (!outgoing_.empty() && linkOpen_ && outgoing_.front().at <= now) {
+        std::vector<std::uint8_t>& bytes = outgoing_.front().bytes;
+        const ssize_t written = ::write(pty_.MasterFd(), bytes.data(), bytes.size());
         if (written <= 0) {
             if (written < 0 && errno == EIO) LinkClosed(now);
-            return;  // EAGAIN: poll says when the line takes more
+            return;  // EAGAIN: poll says when the port takes more
         }
-        output_.erase(output_.begin(), output_.begin() + written);
-        pacer_.Sent(static_cast<std::size_t>(written), now);
+        bytesToDriver_.fetch_add(static_cast<std::uint64_t>(written), std::memory_order_relaxed);
+        outgoingBytes_ -= static_cast<std::size_t>(written);
+        if (static_cast<std::size_t>(written) < bytes.size()) {
+            bytes.erase(bytes.begin(), bytes.begin() + written);
+            return;
+        }
+        outgoing_.pop_front();
     }
 }
 
@@ -178,7 +217,11 @@ void BenchRuntime::ReadCommands() {
 }
 
 void BenchRuntime::Run(const std::stop_token& stop) {
+    // A paced line frees up within microseconds; the kernel's usual 50 us of slack
+    // on every timed wait would add up to a second line in a stop-and-wait exchange.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     while (!stop.stop_requested()) {
+        TakeArrivals(Clock::now());
         std::vector<CanFrame> due;
         {
             std::lock_guard lock(busLock_);
@@ -194,7 +237,7 @@ void BenchRuntime::Run(const std::stop_token& stop) {
         const bool watchLink = linkOpen_ || now >= retryLinkAt_;
         const nfds_t linkIndex = count;
         if (watchLink) {
-            const bool wantsToWrite = !output_.empty() && pacer_.Busy(now) == Clock::duration::zero();
+            const bool wantsToWrite = !outgoing_.empty() && outgoing_.front().at <= now;
             fds[count++] = {pty_.MasterFd(), static_cast<short>(POLLIN | (wantsToWrite ? POLLOUT : 0)), 0};
         }
         const nfds_t commandIndex = count;

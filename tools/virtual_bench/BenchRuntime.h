@@ -1,12 +1,16 @@
 // The bench running for real: the bus behind an adapter that serves a
 // pseudo-terminal, on a thread of its own, with the line commands on a file
 // descriptor. The adapter reads the driver's packets, puts their frames on the
-// bus and sends every frame of the bus back, paced when a bit rate is given.
+// bus and sends every frame of the bus back. Given a bit rate, both directions
+// are paced as a serial line of that rate carries them: what the driver writes
+// reaches the bus only once its last byte has crossed the line.
 // It lives through the workbench closing and reopening the port: while no one
-// holds the slave open it drops its output and looks again every 100 ms.
+// holds the slave open it drops its output and looks again every 10 ms.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,7 +29,7 @@ namespace tessaline::bench {
 
 struct RuntimeOptions {
     LinkProtocol protocol = LinkProtocol::Packets;
-    unsigned baud = 0;     // 0: unpaced
+    unsigned baud = 0;     // both directions of the line; 0: unpaced
     bool verbose = false;  // print every frame in the frame monitor's format
     int commandFd = -1;    // line commands, or -1 for none; its end does not stop the bench
     // Text for the user: frames and command answers, whole lines. Called on the
@@ -51,6 +55,14 @@ public:
     BenchTime Now() const;
     bool LinkOpen() const { return linkOpen_.load(); }
 
+    // Bytes that crossed the serial line so far, each way; a benchmark's measure
+    // of what the line had to carry.
+    struct LineBytes {
+        std::uint64_t fromDriver = 0;
+        std::uint64_t toDriver = 0;
+    };
+    LineBytes BytesOnLine() const { return {bytesFromDriver_.load(), bytesToDriver_.load()}; }
+
     // Runs f(bus, now) under the bus lock, then lets the runtime send what it caused.
     template <typename F>
     auto WithBus(F&& f) {
@@ -65,11 +77,25 @@ private:
         ~Waker() { runtime.Wake(); }
     };
 
+    // What the driver's bytes carry once the line has delivered them.
+    struct Arrival {
+        LinePacer::Clock::time_point at;
+        std::vector<CanFrame> frames;
+        std::vector<std::uint8_t> replies;
+    };
+    // Bytes for the driver, handed over once their last byte has crossed the line.
+    struct Outgoing {
+        LinePacer::Clock::time_point at;
+        std::vector<std::uint8_t> bytes;
+    };
+
     void Wake() const;
     void Run(const std::stop_token& stop);
     LinePacer::Clock::duration PollTimeout(LinePacer::Clock::time_point now);
     void Emit(const std::vector<CanFrame>& frames);
+    void Queue(std::vector<std::uint8_t> bytes, LinePacer::Clock::time_point now);
     void ReadLink(LinePacer::Clock::time_point now);
+    void TakeArrivals(LinePacer::Clock::time_point now);
     void WriteLink(LinePacer::Clock::time_point now);
     void LinkClosed(LinePacer::Clock::time_point now);
     void ReadCommands();
@@ -87,13 +113,18 @@ private:
 
     // Owned by the runtime's thread.
     std::unique_ptr<AdapterLink> link_;
-    LinePacer pacer_;
-    std::vector<std::uint8_t> output_;
+    LinePacer outputPacer_;
+    LinePacer inputPacer_;
+    std::deque<Arrival> arriving_;
+    std::deque<Outgoing> outgoing_;
+    std::size_t outgoingBytes_ = 0;
     std::string commandText_;
     int commandFd_;
     LinePacer::Clock::time_point retryLinkAt_{};
 
     std::atomic<bool> linkOpen_{false};
+    std::atomic<std::uint64_t> bytesFromDriver_{0};
+    std::atomic<std::uint64_t> bytesToDriver_{0};
     std::jthread thread_;
 };
 

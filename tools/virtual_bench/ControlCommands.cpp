@@ -19,8 +19,10 @@ constexpr const char* kHelp =
     "raise ADDR MASK            raise error bits\n"
     "clear ADDR MASK            clear error bits\n"
     "fault ADDR NAME on|off     NAME: nomenu, noerrors, badcrc, refuse, silent, novalues,\n"
-    "                           twice, ignorewrites\n"
+    "                           ignorewrites\n"
     "fault ADDR chunk MS        send a download chunk every MS ms (0: at once)\n"
+    "fault ADDR slow MS         answer register reads MS ms late (0: at once)\n"
+    "fault ADDR READS on|off    READS: everyother (answer only every other read), twice (answer each twice)\n"
     "master on|off              switch the second master\n"
     "power [ADDR]               power cycle one device or all\n"
     "quit                       stop the bench\n";
@@ -59,11 +61,14 @@ std::string FaultText(const DeviceFaults& faults) {
     add(faults.refuseUpload, "refuse");
     add(faults.silent, "silent");
     add(faults.noValues, "novalues");
-    add(faults.answerTwice, "twice");
     add(faults.ignoreWrites, "ignorewrites");
-    if (faults.chunkInterval.count() > 0) {
-        text += (text.empty() ? "chunk=" : ",chunk=") + std::to_string(faults.chunkInterval.count()) + "ms";
-    }
+    add(faults.everyOtherRead, "everyother");
+    add(faults.answerTwice, "twice");
+    auto addTime = [&text](BenchTime time, const char* name) {
+        if (time.count() > 0) text += (text.empty() ? "" : ",") + std::string(name) + "=" + std::to_string(time.count()) + "ms";
+    };
+    addTime(faults.answerDelay, "slow");
+    addTime(faults.chunkInterval, "chunk");
     return text.empty() ? "none" : text;
 }
 
@@ -108,10 +113,10 @@ CommandResult Error(const std::string& message) { return {"error: " + message + 
 
 CommandResult Fault(VirtualDevice& device, const std::vector<std::string>& words) {
     DeviceFaults& faults = device.Faults();
-    if (words[2] == "chunk") {
+    if (words[2] == "chunk" || words[2] == "slow") {
         const auto ms = Number(words[3]);
-        if (!ms || *ms < 0 || *ms > 3600000) return Error("chunk wants milliseconds from 0 to 3600000");
-        faults.chunkInterval = BenchTime{*ms};
+        if (!ms || *ms < 0 || *ms > 3600000) return Error(words[2] + " wants milliseconds from 0 to 3600000");
+        (words[2] == "chunk" ? faults.chunkInterval : faults.answerDelay) = BenchTime{*ms};
         return {"ok\n", false};
     }
     bool on = false;
@@ -122,10 +127,12 @@ CommandResult Fault(VirtualDevice& device, const std::vector<std::string>& words
     else if (words[2] == "refuse") faults.refuseUpload = on;
     else if (words[2] == "silent") faults.silent = on;
     else if (words[2] == "novalues") faults.noValues = on;
-    else if (words[2] == "twice") faults.answerTwice = on;
     else if (words[2] == "ignorewrites") faults.ignoreWrites = on;
+    else if (words[2] == "everyother") faults.everyOtherRead = on;
+    else if (words[2] == "twice") faults.answerTwice = on;
     else return Error("unknown fault " + words[2] +
-                      " (nomenu, noerrors, badcrc, refuse, silent, novalues, twice, ignorewrites, chunk)");
+                      " (nomenu, noerrors, badcrc, refuse, silent, novalues, ignorewrites, everyother, twice, chunk,"
+                      " slow)");
     return {"ok\n", false};
 }
 

@@ -3,7 +3,7 @@
 //   show ADDR                  the registers of one device with their values
 //   set ADDR REG VALUE         a register's value, as the device itself changes it
 //   raise ADDR MASK            error bits on      clear ADDR MASK   error bits off
-//   fault ADDR NAME on|off     nomenu, noerrors, badcrc, refuse, silent, novalues, twice
+//   fault ADDR NAME on|off     nomenu, noerrors, badcrc, refuse, silent
 //   fault ADDR chunk MS        a download chunk every MS ms (0: off)
 //   master on|off              the second master
 //   power [ADDR]               power cycle one device or all

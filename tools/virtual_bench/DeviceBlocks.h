@@ -19,4 +19,10 @@ using Block = std::vector<std::uint8_t>;
 Block BuildMenuBlock(const std::vector<MenuEntry>& menu);
 Block BuildErrorBlock(const std::vector<ErrorEntry>& errors);
 
+// The registers a menu list describes, each holding the zero of its type brought
+// within its limits, for a device that sends a block as some instrument sent it.
+// The check word is not looked at. The records end at a type code above 7, or at
+// the first record that the end of the block cuts off, as the workbench reads them.
+std::vector<MenuEntry> MenuFromBlock(const Block& block);
+
 }  // namespace tessaline::bench

@@ -68,6 +68,7 @@ void VirtualDevice::PowerCycle(BenchTime now) {
     scheduleStep_ = 0;
     download_.Abort();
     upload_ = BlockUpload{};
+    lateAnswers_.clear();
 }
 
 std::vector<std::uint8_t> VirtualDevice::MenuRegisters() const {
@@ -154,24 +155,38 @@ void VirtualDevice::Request(std::uint8_t number, std::uint8_t flags, std::uint8_
     auto it = registers_.find(number);
     if (it == registers_.end() || faults_.noValues) return;
     Register& r = it->second;
-    SendValue(r, number, asker, now, out);
-    if (faults_.answerTwice) SendValue(r, number, asker, now, out);
     if (start) {
+        SendValue(r, number, asker, now, out);
         r.listeners[asker] = now + description_.listenPeriod;
     } else {
+        AnswerRead(r, number, asker, now, out);
         r.listeners.erase(asker);  // a single read also ends listening
     }
+}
+
+void VirtualDevice::AnswerRead(Register& r, std::uint8_t number, std::uint8_t asker, BenchTime now,
+                               std::vector<CanFrame>& out) {
+    if (faults_.everyOtherRead && ++reads_ % 2 == 1) return;
+    std::vector<CanFrame> answers;
+    SendValue(r, number, asker, now, answers);
+    if (faults_.answerTwice) answers.push_back(answers.front());
+    if (faults_.answerDelay.count() == 0) {
+        out.insert(out.end(), answers.begin(), answers.end());
+        return;
+    }
+    // The value as it is now, sent late; answers fall due in the order asked.
+    for (const CanFrame& frame : answers) lateAnswers_.push_back({now + faults_.answerDelay, frame});
 }
 
 void VirtualDevice::StartDownload(std::uint8_t number, std::uint8_t asker, BenchTime now) {
     Block block;
     if (number == reg::MenuList) {
         if (faults_.noMenuList) return;
-        block = BuildMenuBlock(description_.menu);
-        if (faults_.badMenuCrc) block[0] = static_cast<std::uint8_t>(block[0] ^ 0xFF);
+        block = description_.menuBlock.empty() ? BuildMenuBlock(description_.menu) : description_.menuBlock;
+        if (faults_.badMenuCrc && !block.empty()) block[0] = static_cast<std::uint8_t>(block[0] ^ 0xFF);
     } else if (number == reg::ErrorList) {
         if (faults_.noErrorList) return;
-        block = BuildErrorBlock(description_.errors);
+        block = description_.errorBlock.empty() ? BuildErrorBlock(description_.errors) : description_.errorBlock;
     } else {
         block = dataFile_;
     }
@@ -256,6 +271,9 @@ void VirtualDevice::Advance(BenchTime now, std::vector<CanFrame>& out) {
 }
 
 void VirtualDevice::Emit(BenchTime now, std::vector<CanFrame>& out) {
+    auto due = lateAnswers_.begin();
+    for (; due != lateAnswers_.end() && due->due <= now; ++due) out.push_back(due->frame);
+    lateAnswers_.erase(lateAnswers_.begin(), due);
     RunErrorSchedule(now);
     SendErrorReports(now, out);
     for (auto& [number, r] : registers_) {
@@ -274,6 +292,7 @@ std::optional<BenchTime> VirtualDevice::NextDue() const {
     auto consider = [&due](BenchTime t) {
         if (!due || t < *due) due = t;
     };
+    if (!lateAnswers_.empty()) consider(lateAnswers_.front().due);
     const ErrorSchedule& schedule = description_.errorSchedule;
     if (scheduleStep_ < schedule.steps.size()) consider(scheduleCycleStart_ + schedule.steps[scheduleStep_].at);
     for (const auto& [asker, next] : errorListeners_) consider(errors_ != reportedErrors_ ? BenchTime{0} : next);

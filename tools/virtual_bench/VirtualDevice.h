@@ -81,6 +81,8 @@ private:
     void SendErrorReports(BenchTime now, std::vector<CanFrame>& out);
     void ResetRegisters(BenchTime now);
     void Emit(BenchTime now, std::vector<CanFrame>& out);
+    // A single read of a register, with the read faults.
+    void AnswerRead(Register& r, std::uint8_t number, std::uint8_t asker, BenchTime now, std::vector<CanFrame>& out);
 
     DeviceDescription description_;
     std::uint8_t address_;
@@ -93,6 +95,13 @@ private:
     std::map<std::uint8_t, BenchTime> errorListeners_;  // asker -> next periodic report
     BenchTime scheduleCycleStart_{0};
     std::size_t scheduleStep_ = 0;
+
+    std::uint64_t reads_ = 0;  // single register reads, for everyOtherRead
+    struct LateAnswer {
+        BenchTime due;
+        CanFrame frame;
+    };
+    std::vector<LateAnswer> lateAnswers_;  // in due order
 
     BlockDownload download_;
     BlockUpload upload_;

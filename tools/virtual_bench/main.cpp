@@ -39,7 +39,7 @@ constexpr const char* kUsage =
     "  --protocol P     what the adapter speaks: packets (default; serial and USB drivers) or slcan\n"
     "  --link PATH      also make PATH a symbolic link to the port\n"
     "  --write-ini DIR  write DIR/CORVANE.INI naming the port, and DIR/SLCAN.INI with --protocol slcan\n"
-    "  --baud N         pace the output to N bit/s, 10 bits a byte (default: unpaced)\n"
+    "  --baud N         pace the line both ways to N bit/s, 10 bits a byte (default: unpaced)\n"
     "  --verbose        print every frame on the bus\n"
     "Commands on standard input: type help. SIGINT or SIGTERM stops the bench.\n";
 
