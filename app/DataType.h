@@ -63,4 +63,22 @@ constexpr std::string_view DataTypeLongName(DataType type) {
 // The integer types whose float print formats divide by a power of ten.
 constexpr bool IsIntegerType(DataType type) { return type <= DataType::S32; }
 
+struct IntegerRange {
+    std::int64_t low;
+    std::int64_t high;
+};
+
+// The values an integer type holds; s32's for the other types.
+constexpr IntegerRange IntegerRangeOf(DataType type) {
+    switch (type) {
+        case DataType::U8: return {0, 0xFF};
+        case DataType::S8: return {-0x80, 0x7F};
+        case DataType::U16: return {0, 0xFFFF};
+        case DataType::S16: return {-0x8000, 0x7FFF};
+        case DataType::U32: return {0, 0xFFFFFFFFLL};
+        default: break;
+    }
+    return {-0x80000000LL, 0x7FFFFFFFLL};
+}
+
 }  // namespace tessaline

@@ -1,7 +1,6 @@
 // One register of one device, as its menu describes it, and the list that owns them.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -53,7 +52,9 @@ struct ItemDescription {
     DisplayKind displayKind = DisplayKind::None;
     std::int32_t scale = 1;
     std::string unit;
-    std::array<std::string, kEnumNameCount> enumNames;
+    // The names the print format gives, at most kEnumNameCount; a list, not an
+    // array of them all, since a large CSV file holds a million records.
+    std::vector<std::string> enumNames;
 
     bool IsGroupHeader() const { return menuGroup != 0 && menuPos == 0; }
 };

@@ -6,7 +6,6 @@
 
 #include "app/buslink/FrameId.h"
 #include "app/buslink/Registers.h"
-#include "app/menus/CsvFile.h"
 #include "app/menus/RegisterAccess.h"
 #include "app/tools/IdProgrammer.h"
 
@@ -36,6 +35,10 @@ Workbench::~Workbench() {
 }
 
 bool Workbench::Connect(bool scan) {
+    // The menus the scan loads replace whatever an unfinished CSV file would bring.
+    offlineLoad_.reset();
+    // Before the link opens, so that no frame of the new connection is missed.
+    countedBeforeConnect_ = CountedSinceStart();
     if (!link_.ConnectBus()) {
         user_.AddEvent(kEventError, kSourceUser, "No connection");
         return false;
@@ -67,9 +70,17 @@ void Workbench::RefreshMenu() {
     capture_.StartScan();
 }
 
-CsvLoadResult Workbench::LoadOffline(const std::string& path) {
+bool Workbench::StartLoadOffline(const std::string& path) {
+    if (Connected() || offlineLoad_) return false;
     ReleaseItems();
-    return LoadCsv(path, items_);
+    offlineResult_.reset();
+    offlineLoad_ = std::make_unique<CsvLoadJob>(path);
+    return true;
+}
+
+std::optional<int> Workbench::OfflineLoadPerMille() const {
+    if (!offlineLoad_) return std::nullopt;
+    return offlineLoad_->PerMille();
 }
 
 bool Workbench::ScanByAnswers() { return Idle() && answerScan_.Start(); }
@@ -84,6 +95,10 @@ void Workbench::Tick() {
     answerRead_.Poll();
     if (reading && !answerRead_.Running() && Connected()) {
         dispatch_.SetReceiveMode(ReceiveMode::Browsing, currentItem_, &watch_);
+    }
+    if (offlineLoad_ && offlineLoad_->Finished()) {
+        offlineResult_ = offlineLoad_->TakeRows(items_);
+        offlineLoad_.reset();
     }
     const Phase phase = capture_.CurrentPhase();
     if (announceConnected_ && (phase == Phase::Hidden || phase == Phase::Choosing)) {
@@ -135,7 +150,8 @@ void Workbench::WaitForWork(std::chrono::milliseconds timeout) {
             return;
         case Phase::Hidden:
         case Phase::Choosing:
-            if (dataFile_.Running()) dataFile_.WaitForEnd(timeout);
+            if (offlineLoad_) offlineLoad_->WaitUntilFinished(timeout);
+            else if (dataFile_.Running()) dataFile_.WaitForEnd(timeout);
             else clock_.SleepFor(timeout);
             return;
     }
@@ -145,6 +161,8 @@ void Workbench::SelectItem(MenuItemType* item) {
     if (Connected()) StopListening(currentItem_);
     currentItem_ = item;
     worker_.SetCurrentItem(item);
+    // A text handed over for the previous item has not been taken yet: it is not this one's.
+    editText_.reset();
     if (item == nullptr || !Connected()) return;
     dispatch_.SetReceiveMode(ReceiveMode::Browsing, item, &watch_);
     StartListening(*item);
@@ -192,10 +210,26 @@ std::optional<std::string> Workbench::ProgramName(std::uint8_t device, std::stri
 }
 
 ReceiveCounters Workbench::Counters() const {
+    const ReceiveCounters& before = countedBeforeConnect_;
+    const ReceiveCounters now = CountedSinceStart();
+    ReceiveCounters counters;
+    counters.received = now.received - before.received;
+    counters.rxQueueDropped = now.rxQueueDropped - before.rxQueueDropped;
+    counters.errorQueueDropped = now.errorQueueDropped - before.errorQueueDropped;
+    counters.adapterPacketsDropped = now.adapterPacketsDropped - before.adapterPacketsDropped;
+    counters.sendRefused = now.sendRefused - before.sendRefused;
+    counters.samplesDropped = now.samplesDropped - before.samplesDropped;
+    counters.logLinesDropped = now.logLinesDropped - before.logLinesDropped;
+    counters.driverQueueOverrun = now.driverQueueOverrun;
+    return counters;
+}
+
+ReceiveCounters Workbench::CountedSinceStart() const {
     ReceiveCounters counters;
     counters.received = dispatch_.TotalReceived();
     counters.rxQueueDropped = dispatch_.rxQueue.Dropped();
     counters.errorQueueDropped = dispatch_.errorQueue.Dropped();
+    counters.adapterPacketsDropped = link_.AdapterPacketsDropped();
     counters.driverQueueOverrun = link_.DriverQueueOverrun();
     counters.sendRefused = link_.SendRefused();
     counters.samplesDropped = watch_.Locked([](const WatchList::Guarded& g) { return g.samplesDropped; });
@@ -208,6 +242,7 @@ void Workbench::ReleaseReferences() {
     ClearWatch();
     currentItem_ = nullptr;
     worker_.SetCurrentItem(nullptr);
+    editText_.reset();
     worker_.WaitForRecords();
     dispatch_.DetachFilter();
 }

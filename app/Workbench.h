@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +30,7 @@
 #include "app/buslink/TransferBuffer.h"
 #include "app/menus/AnswerDrivenRead.h"
 #include "app/menus/AnswerDrivenScan.h"
-#include "app/menus/CsvReader.h"
+#include "app/menus/CsvLoadJob.h"
 #include "app/menus/DeviceTable.h"
 #include "app/menus/MenuCapture.h"
 #include "app/monitor/BrowserTread.h"
@@ -46,17 +47,19 @@ namespace tessaline {
 // What the bus link, the receive path and the monitor have counted, taken at one
 // moment: everything received, and everything that was lost on the way.
 struct ReceiveCounters {
-    std::uint64_t received = 0;           // frames read from the driver
-    std::uint64_t rxQueueDropped = 0;     // frames RxQueue had no room for
-    std::uint64_t errorQueueDropped = 0;  // error reports ErrorQueue had no room for
-    bool driverQueueOverrun = false;      // the driver said its own queue dropped frames
-    std::uint64_t sendRefused = 0;        // frames the send queue refused or left unsent
-    std::uint64_t samplesDropped = 0;     // chart samples beyond those waiting
-    std::uint64_t logLinesDropped = 0;    // watch log lines the log writer had no room for
+    std::uint64_t received = 0;               // frames read from the driver
+    std::uint64_t rxQueueDropped = 0;         // frames RxQueue had no room for
+    std::uint64_t errorQueueDropped = 0;      // error reports ErrorQueue had no room for
+    std::uint64_t adapterPacketsDropped = 0;  // packets from the adapter that were no frame
+    bool driverQueueOverrun = false;          // the driver said its own queue dropped frames
+    std::uint64_t sendRefused = 0;            // frames the send queue refused or left unsent
+    std::uint64_t samplesDropped = 0;         // chart samples beyond those waiting
+    std::uint64_t logLinesDropped = 0;        // watch log lines the log writer had no room for
 
     // Everything lost that has a count; the driver's overrun has none.
     std::uint64_t Dropped() const {
-        return rxQueueDropped + errorQueueDropped + sendRefused + samplesDropped + logLinesDropped;
+        return rxQueueDropped + errorQueueDropped + adapterPacketsDropped + sendRefused + samplesDropped +
+               logLinesDropped;
     }
 };
 
@@ -123,9 +126,14 @@ public:
     const AnswerDrivenRead& AnswerRead() const { return answerRead_; }
     bool AnswerDrivenRunning() const { return answerScan_.Running() || answerRead_.Running(); }
 
-    // "Offline: Load CSV", while disconnected: the file's rows replace the loaded
-    // records, after every reference to those is dropped.
-    CsvLoadResult LoadOffline(const std::string& path);
+    // "Offline: Load CSV", while disconnected: every reference to the loaded records
+    // is dropped, they are released, and the file is read on a worker; Tick puts the
+    // rows read in their place when it ends. false while connected or loading.
+    bool StartLoadOffline(const std::string& path);
+    // Thousandths of the file read while a load runs; none otherwise.
+    std::optional<int> OfflineLoadPerMille() const;
+    // How the last load ended, once Tick has put its rows in place; given once.
+    std::optional<CsvLoadResult> TakeOfflineLoadResult() { return std::exchange(offlineResult_, std::nullopt); }
 
     // --- registers
     // Makes item the current item: listening moves from the previous one to it and
@@ -155,6 +163,11 @@ public:
     WatchMenuState WatchMenu() const { return UpdateWatchMenu(Connected(), watchShown_, watch_.Size()); }
     // The grid's rows as last drawn and updated; empty while the view is not shown.
     const std::vector<WatchRowView>& WatchRows() const { return watchRows_; }
+    // Raised whenever rows are added, removed or moved, so the grid drops its selection.
+    std::uint64_t WatchRowsVersion() const { return watchRowsVersion_; }
+    // Removes the rows of items the tree does not show at the access level it was
+    // built for (tree index 0), from the last to the first.
+    void DeleteHiddenWatchRows();
     // "Log to file": creates path anew; false (the reason shown) when it cannot.
     bool StartLog(const std::string& path);
     // Logging into sink instead of a file.
@@ -174,6 +187,7 @@ public:
     std::uint64_t WatchArrivalsDropped() const;
     // Records per minute, 0 for no limit.
     void SetMaxLogRate(int recordsPerMinute);
+    int MaxLogRate() const;
     // The value text of the current item that arrived since the last call, if any;
     // the value editor decides whether to show it.
     std::optional<std::string> TakeEditText() { return std::exchange(editText_, std::nullopt); }
@@ -223,7 +237,8 @@ public:
     const ErrorItemList& Errors() const { return errors_; }
     // Raised whenever the ItemList is replaced.
     std::uint64_t ItemsVersion() const { return capture_.ItemsVersion(); }
-    // Reads counts only: the driver's overrun as the watch worker last asked it.
+    // Counted since the last Connect; the driver's overrun as the watch worker last
+    // asked it, since the link was made.
     ReceiveCounters Counters() const;
     UserPort& User() const { return user_; }
 
@@ -238,6 +253,8 @@ private:
     void GuiUpdate(std::optional<std::string> editText);
     void ReportDeviceErrors();
     bool Idle() const;
+    // The counts since the workbench was made, which Counters measures from Connect.
+    ReceiveCounters CountedSinceStart() const;
 
     UserPort& user_;
     Clock& clock_;
@@ -259,12 +276,14 @@ private:
     AnswerDrivenScan answerScan_;
     AnswerDrivenRead answerRead_;
     bool announceConnected_ = false;
+    ReceiveCounters countedBeforeConnect_;
     Phase lastPhase_ = Phase::Hidden;
 
     // The watch view's side on this thread.
     bool watchShown_ = false;
     bool chartVisible_ = false;
     std::vector<WatchRowView> watchRows_;
+    std::uint64_t watchRowsVersion_ = 0;
     std::optional<std::string> editText_;
     BusLoadMeter busLoad_;
     ChartModel chart_;
@@ -279,6 +298,8 @@ private:
     std::array<std::uint32_t, 64> errorReportCount_{};
     // Last: stopped before anything it works on goes.
     BrowserTread worker_;
+    std::unique_ptr<CsvLoadJob> offlineLoad_;
+    std::optional<CsvLoadResult> offlineResult_;
 };
 
 }  // namespace tessaline

@@ -76,6 +76,17 @@ void Workbench::DeleteWatch(int row) {
     if (firstRemoved) ChartSetup();
 }
 
+void Workbench::DeleteHiddenWatchRows() {
+    const auto hidden = watch_.Locked([](const WatchList::Guarded& g) {
+        std::vector<int> rows;
+        for (std::size_t i = 0; i < g.rows.size(); ++i) {
+            if (g.rows[i].item->treeIndex == 0) rows.push_back(static_cast<int>(i) + 1);
+        }
+        return rows;
+    });
+    for (auto row = hidden.rbegin(); row != hidden.rend(); ++row) DeleteWatch(*row);
+}
+
 void Workbench::MoveToTop(int row) {
     const bool moved = watch_.Locked([&](WatchList::Guarded& g) {
         if (row <= 1 || static_cast<std::size_t>(row) > g.rows.size()) return false;
@@ -110,6 +121,7 @@ void Workbench::ClearWatch() {
 // The grid's watch view drawn anew: every cell from the records, no times yet.
 void Workbench::RedrawWatchRows() {
     watchRows_.clear();
+    ++watchRowsVersion_;
     if (watchShown_) {
         watch_.Locked([&](const WatchList::Guarded& g) {
             for (const WatchRow& row : g.rows) {
@@ -183,6 +195,10 @@ std::uint64_t Workbench::WatchArrivalsDropped() const {
 
 void Workbench::SetMaxLogRate(int recordsPerMinute) {
     watch_.Locked([&](WatchList::Guarded& g) { g.log.SetMaxRate(recordsPerMinute); });
+}
+
+int Workbench::MaxLogRate() const {
+    return watch_.Locked([](const WatchList::Guarded& g) { return g.log.MaxRate(); });
 }
 
 void Workbench::SetChartVisible(bool visible) {

@@ -36,17 +36,17 @@ int main(int argc, char** argv) {
     tessaline::FixNumberFormat();
     tessaline::SetApplicationLook();
 
-    const fs::path folder = ChosenSettingsFolder(QApplication::arguments()).value_or(tessaline::LocateSettingsFolder());
     std::error_code error;
+    // Made absolute before it becomes the working directory.
+    const fs::path folder =
+        fs::absolute(ChosenSettingsFolder(QApplication::arguments()).value_or(tessaline::LocateSettingsFolder()), error);
     fs::create_directories(folder, error);
-    // The serial driver reads CORVANE.INI from the working directory.
+    // The serial driver reads CORVANE.INI from the working directory. A folder that
+    // cannot be used leaves the defaults in force; the window says so in its event list.
     fs::current_path(folder, error);
-    if (error) {
-        std::cerr << "tessaline: cannot use the settings folder " << folder << ": " << error.message() << '\n';
-        return 1;
-    }
+    if (error) std::cerr << "tessaline: cannot use the settings folder " << folder << ": " << error.message() << '\n';
 
-    tessaline::MainWindow window({fs::absolute(folder), tessaline::ProgramDirectory(), tessaline::ProgramVersionText(),
+    tessaline::MainWindow window({folder, tessaline::ProgramDirectory(), tessaline::ProgramVersionText(),
                                   tessaline::ProgramFolder() / "manual" / "index.html"});
     new tessaline::QuitOnSignals(&window);
     window.show();

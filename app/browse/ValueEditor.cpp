@@ -3,7 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "app/menus/DeviceText.h"
 #include "app/menus/Rights.h"
+#include "app/menus/ValueCodec.h"
 #include "app/menus/ValueConvert.h"
 #include "app/menus/ValueEntry.h"
 
@@ -75,7 +77,10 @@ EditorEntry EntryFromEditor(const MenuItemType& item, std::string_view text, boo
         case DisplayKind::Enumeration:
             if (program) return {Outcome::Write, item.Value()};
             return {Outcome::Unchanged, {}};
-        case DisplayKind::Text: return {Outcome::Write, TaggedValue{std::string(text)}};
+        case DisplayKind::Text:
+            // What the register keeps of it: its first characters, each one it can hold.
+            if (item.type == DataType::Str8) return {Outcome::Write, TextFromDevice(TextToDevice(text, kStr8Size))};
+            return {Outcome::Write, TaggedValue{std::string(text)}};
         case DisplayKind::None: break;
     }
     return {Outcome::Unchanged, {}};

@@ -171,6 +171,8 @@ std::optional<std::uint16_t> BusLink::ReadCanStatus() {
     binding->entry.getStatus(binding->handle, &status);
     const std::uint16_t word = status.CanStatus;
     if ((word & kReceiveQueueOverrunBit) != 0) driverOverrun_.store(true);
+    // The outside vendor library's UsbStatus holds link bits, not a count.
+    if (ConnectionType() != kVendorConnection) adapterPacketsDropped_.fetch_add(status.UsbStatus);
     return word;
 }
 

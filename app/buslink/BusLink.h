@@ -61,6 +61,9 @@ public:
     bool CheckDriverQueue();
     // Whether the driver has reported its receive queue overrun since the link was made.
     bool DriverQueueOverrun() const { return driverOverrun_.load(); }
+    // Adapter packets the driver dropped as no frame (too short or too long), as its
+    // status words have told so far.
+    std::uint64_t AdapterPacketsDropped() const { return adapterPacketsDropped_.load(); }
 
     // The pause before UcanResetCan on disconnect.
     static constexpr std::chrono::milliseconds kDisconnectPause{50};
@@ -94,6 +97,7 @@ private:
     std::atomic<int> connectionType_{2};
     std::atomic<bool> connected_{false};
     std::atomic<bool> driverOverrun_{false};
+    std::atomic<std::uint64_t> adapterPacketsDropped_{0};
 
     // Guards the binding below: written on the GUI thread by connect and disconnect,
     // read by the status queries on the watch worker. The drain reads it without the

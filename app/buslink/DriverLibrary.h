@@ -30,6 +30,9 @@ struct DriverEntryPoints {
 // 2 libcorvane.so, 3 libslcan.so, 4 libsockcan.so; empty for any other type.
 std::string DriverFileName(int connectionType);
 
+// The connection type of the outside vendor's library; the others are the system's own drivers.
+inline constexpr int kVendorConnection = 0;
+
 // Loads the library of connectionType from directory and binds every entry point.
 // Empty when the type is unknown, the file does not load or an entry point is
 // missing. A loaded library stays loaded for the life of the process.

@@ -1,6 +1,7 @@
 #include "app/menus/CsvFile.h"
 
 #include "app/AtomicFile.h"
+#include "app/InputFile.h"
 #include "app/menus/CsvWriter.h"
 
 namespace tessaline {
@@ -10,10 +11,10 @@ std::optional<std::string> SaveCsv(const std::string& path, const ItemList& item
     return std::nullopt;
 }
 
-CsvLoadResult LoadCsv(const std::string& path, ItemList& items) {
-    const std::optional<std::string> bytes = ReadWholeFile(path);
-    if (!bytes) return {false, kCsvReadErrorText};
-    return ReadCsvText(*bytes, items);
+CsvLoadResult LoadCsv(const std::string& path, ItemList& items, const CsvProgress& progress) {
+    const InputFileBytes read = ReadRegularFile(path, kLargestCsvFile);
+    if (read.failure) return {false, kCsvReadErrorText};
+    return ReadCsvText(read.bytes, items, progress);
 }
 
 }  // namespace tessaline

@@ -1,6 +1,7 @@
 #include "app/menus/CsvReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "app/menus/DeviceText.h"
@@ -34,7 +35,7 @@ private:
     std::string_view rest_;
 };
 
-[[noreturn]] void Fail(std::string_view column, const std::string& text, std::string_view expected) {
+[[noreturn]] void Fail(std::string_view column, const std::string& text, const std::string& expected) {
     throw ConversionError{std::string(column) + ": \"" + text + "\" is not " + std::string(expected)};
 }
 
@@ -44,10 +45,24 @@ std::optional<std::int64_t> ReadInteger(std::string_view text) {
     return ParseInteger(text);
 }
 
-std::int64_t Integer(std::string_view column, const std::string& text) {
+[[noreturn]] void OutOfRange(std::string_view column, DataType type, const std::string& text) {
+    const IntegerRange range = IntegerRangeOf(type);
+    Fail(column, text,
+         "a value of type " + std::string(DataTypeShortName(type)) + " (" + std::to_string(range.low) + " to " +
+             std::to_string(range.high) + ")");
+}
+
+// value, when the register's type can hold it.
+std::int64_t InRange(std::string_view column, DataType type, const std::string& text, std::int64_t value) {
+    const IntegerRange range = IntegerRangeOf(type);
+    if (value < range.low || value > range.high) OutOfRange(column, type, text);
+    return value;
+}
+
+std::int64_t Integer(std::string_view column, DataType type, const std::string& text) {
     const auto value = ReadInteger(text);
     if (!value) Fail(column, text, "an integer");
-    return *value;
+    return InRange(column, type, text, *value);
 }
 
 std::uint8_t Byte(std::string_view column, const std::string& text) {
@@ -56,9 +71,11 @@ std::uint8_t Byte(std::string_view column, const std::string& text) {
     return static_cast<std::uint8_t>(*value);
 }
 
+// A float register holds singles; infinities and NaN are no limit or value to load.
 double Single(std::string_view column, const std::string& text) {
     const auto value = ParseSingle(text);
     if (!value) Fail(column, text, "a float");
+    if (!std::isfinite(*value)) Fail(column, text, "a finite number");
     return *value;
 }
 
@@ -70,7 +87,7 @@ DataType TypeFromShortName(std::string_view name) {
 }
 
 TaggedValue Limit(std::string_view column, DataType type, const std::string& text) {
-    if (IsIntegerType(type)) return Integer(column, text);
+    if (IsIntegerType(type)) return Integer(column, type, text);
     return Single(column, text);
 }
 
@@ -92,11 +109,19 @@ TaggedValue IntegerValue(const MenuItemType& item, const std::string& field) {
     if (ShownInHex(item)) {
         const auto value = ParseHexadecimal(text);
         if (!value) Fail("Value", text, "a hexadecimal number");
-        return *value;
+        // Hexadecimal shows the 32-bit pattern: FFFFFFFF is -1 of a signed register.
+        const bool pattern = *value >= 0 && *value <= 0xFFFFFFFF;
+        const std::int64_t asSigned = pattern ? static_cast<std::int32_t>(static_cast<std::uint32_t>(*value)) : *value;
+        const IntegerRange range = IntegerRangeOf(item.type);
+        return InRange("Value", item.type, text, range.low < 0 ? asSigned : *value);
     }
     const auto number = ParseDecimal(text);
     if (!number) Fail("Value", text, "a number");
-    return ToInteger(*number * item.scale);
+    // Compared as a real: a number beyond the 64-bit range must not saturate into range.
+    const double raw = std::nearbyint(*number * item.scale);  // halves to even
+    const IntegerRange range = IntegerRangeOf(item.type);
+    if (raw < static_cast<double>(range.low) || raw > static_cast<double>(range.high)) OutOfRange("Value", item.type, text);
+    return static_cast<std::int64_t>(raw);
 }
 
 TaggedValue Value(const MenuItemType& item, const std::string& field) {
@@ -136,11 +161,15 @@ std::unique_ptr<MenuItemType> ReadRow(std::string_view line) {
 
 }  // namespace
 
-CsvLoadResult ReadCsvText(std::string_view bytes, ItemList& items) {
+CsvLoadResult ReadCsvText(std::string_view bytes, ItemList& items, const CsvProgress& progress) {
+    // Often enough for a progress bar, rarely enough to cost nothing.
+    constexpr std::size_t kLinesPerReport = 4096;
     const std::string text = TextFromDevice(bytes);
     std::string_view rest = text;
     std::size_t lineNumber = 0;
     while (!rest.empty()) {
+        if (progress && lineNumber % kLinesPerReport == 0 && !progress(text.size() - rest.size(), text.size()))
+            return {false, {}};
         const std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);

@@ -14,6 +14,8 @@
 //   str8, "%s", "ABC"               -> "ABC"
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,8 +28,12 @@ struct CsvLoadResult {
     std::string error;  // for the user, when not ok
 };
 
+// Told now and then how much of the text has been read (done of total); false
+// stops the reading, which then fails with an empty error.
+using CsvProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
 // Appends one item per row of the file's bytes to items. A field that cannot be
 // converted stops the loading at its row: the rows before it stay in items.
-CsvLoadResult ReadCsvText(std::string_view bytes, ItemList& items);
+CsvLoadResult ReadCsvText(std::string_view bytes, ItemList& items, const CsvProgress& progress = {});
 
 }  // namespace tessaline

@@ -193,6 +193,9 @@ void MenuCapture::ReadTick() {
     dispatch.canMsg.TryTake();
     dispatch.rxQueue.TakeAll([&](const CanFrame& f) {
         if (readIndex_ < count && AnswerMatches(readItem_, f, kPcNode)) {
+            // Only the first answer moves on: a repeated one (a device answering twice,
+            // two devices at one address) must not skip the next register.
+            readItem_ = nullptr;
             ++readIndex_;
             countdown_ = kCountdownTicks;
             status_ = "Records received:" + std::to_string(readIndex_);

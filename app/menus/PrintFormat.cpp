@@ -1,6 +1,5 @@
 #include "app/menus/PrintFormat.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "app/menus/TextCharacters.h"
@@ -22,7 +21,7 @@ void ResetDerived(MenuItemType& item) {
     item.displayKind = DisplayKind::None;
     item.scale = 1;
     item.unit.clear();
-    item.enumNames.fill({});
+    item.enumNames.clear();
 }
 
 // 10 to the power of the digit after the prefix's last ".", or 1.
@@ -63,10 +62,10 @@ void ParseEnumeration(MenuItemType& item, std::string_view format) {
         const std::size_t comma = rest.find(',');
         if (comma == std::string_view::npos) {
             // The last name loses the closing "]", or whatever character stands there.
-            item.enumNames[index] = std::string(WithoutLastCharacter(rest));
+            item.enumNames.emplace_back(WithoutLastCharacter(rest));
             return;
         }
-        item.enumNames[index] = std::string(rest.substr(0, comma));
+        item.enumNames.emplace_back(rest.substr(0, comma));
         rest = rest.substr(comma + 1);
     }
 }
@@ -86,11 +85,7 @@ bool ShownInHex(const MenuItemType& item) {
 }
 
 std::optional<std::size_t> EnumerationIndexOf(const MenuItemType& item, std::string_view name) {
-    // Names past the last one given are empty too, but no name of the format.
-    const std::string_view format = item.printFormat;
-    const auto given = std::min(static_cast<std::size_t>(std::count(format.begin(), format.end(), ',')) + 1,
-                                kEnumNameCount);
-    for (std::size_t index = 0; index < given; ++index) {
+    for (std::size_t index = 0; index < item.enumNames.size(); ++index) {
         if (item.enumNames[index] == name) return index;
     }
     return std::nullopt;

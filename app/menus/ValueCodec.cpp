@@ -10,8 +10,6 @@ namespace tessaline {
 
 namespace {
 
-constexpr std::size_t kStr8Size = 8;
-
 // The value of up to 4 bytes; bytes past the end of data count as 0.
 std::uint32_t LittleEndian(std::span<const std::uint8_t> data, std::size_t size) {
     std::uint32_t word = 0;

@@ -8,12 +8,16 @@
 //   s16 from FE FF    -> -2;  u16 from the single byte 05 -> 5
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "app/MenuItemType.h"
 
 namespace tessaline {
+
+// Single-byte characters a str8 register holds.
+inline constexpr std::size_t kStr8Size = 8;
 
 // An integer of exactly the type's width and signedness, a float or a text; nothing
 // for Menu. Bytes beyond data (a short frame, the end of a block) read as 0.

@@ -35,7 +35,7 @@ std::string ValueText(const MenuItemType& item, const TaggedValue& value) {
             return Formatted(item.formatPrefix, double{ToSingle(ToReal(value) / item.scale)});
         case DisplayKind::Enumeration: {
             const std::int64_t index = ToInteger(value);
-            if (index < 0 || index >= static_cast<std::int64_t>(kEnumNameCount)) return {};
+            if (index < 0 || index >= static_cast<std::int64_t>(item.enumNames.size())) return {};
             return item.enumNames[static_cast<std::size_t>(index)];
         }
         case DisplayKind::Float:

@@ -35,6 +35,7 @@ void BrowserTread::Stop() {
 void BrowserTread::SetCurrentItem(MenuItemType* item) {
     ucan::MutexLock lock(recordsLock_);
     current_ = item;
+    selection_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void BrowserTread::Run() {
@@ -83,14 +84,22 @@ void BrowserTread::Browse() {
     const auto now = s_.clock.Now();
     if (lastGuiUpdate_ && now - *lastGuiUpdate_ <= kGuiInterval) return;
     if (stop_.load()) return;
-    std::optional<std::string> editText = std::exchange(pendingEdit_, std::nullopt);
-    s_.user.RunOnGuiThread([&] { gui_.update(std::move(editText)); });
+    std::optional<PendingEdit> pending = std::exchange(pendingEdit_, std::nullopt);
+    s_.user.RunOnGuiThread([&] {
+        // On the GUI thread, where the current item changes: an answer of an item that
+        // was current before is not the value of the one the box now belongs to.
+        std::optional<std::string> editText;
+        if (pending && pending->selection == selection_.load(std::memory_order_relaxed)) {
+            editText = std::move(pending->text);
+        }
+        gui_.update(std::move(editText));
+    });
     lastGuiUpdate_ = now;
 }
 
 void BrowserTread::MatchFrame(const CanFrame& frame) {
     if (current_ != nullptr && AnswerMatches(current_, frame, kAnyNode)) {
-        pendingEdit_ = ValueText(*current_, current_->Value());
+        pendingEdit_ = PendingEdit{selection_.load(std::memory_order_relaxed), ValueText(*current_, current_->Value())};
     }
     std::optional<Clock::TimePoint> now;
     std::string timeText;

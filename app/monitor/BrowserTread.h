@@ -64,7 +64,9 @@ public:
     // call of the worker return (run or dropped) while the caller waits here.
     void Stop();
 
-    // When it returns, the worker no longer uses the previous current item.
+    // When it returns, the worker no longer uses the previous current item, and no
+    // value text of it reaches the GUI update any more: the edit box shows only
+    // answers of the item that is current when they are matched and handed over.
     void SetCurrentItem(MenuItemType* item) EXCLUDES(recordsLock_);
     // Blocks until a running pass has let go of every record it took from the watch
     // list or the current item, so they may be released.
@@ -93,8 +95,15 @@ private:
     // Taken before the watch list's lock; nothing is sent while it is held.
     ucan::Mutex recordsLock_;
     MenuItemType* current_ GUARDED_BY(recordsLock_) = nullptr;
+    // Counts the changes of the current item; written under recordsLock_ by the GUI
+    // thread, which alone compares it without the lock.
+    std::atomic<std::uint64_t> selection_{0};
     // The worker's own.
-    std::optional<std::string> pendingEdit_;
+    struct PendingEdit {
+        std::uint64_t selection;  // the current item's, when its answer was matched
+        std::string text;
+    };
+    std::optional<PendingEdit> pendingEdit_;
     std::optional<Clock::TimePoint> lastGuiUpdate_;
     std::optional<Clock::TimePoint> lastQueueCheck_;
     std::thread thread_;

@@ -35,6 +35,7 @@ public:
 
     // Records per minute, 0 for no limit. Negative counts as no limit too.
     void SetMaxRate(int recordsPerMinute) { maxRate_ = recordsPerMinute; }
+    int MaxRate() const { return maxRate_; }
 
     // A value arrived for rows[row] at now; timeText is its time of day.
     void Step(std::vector<WatchRow>& rows, std::size_t row, std::string_view timeText, std::string_view valueText,

@@ -1,7 +1,9 @@
 #include "app/settings/Settings.h"
 
 #include <charconv>
+#include <limits>
 
+#include "app/buslink/DriverLibrary.h"
 #include "app/settings/IniFile.h"
 #include "drivers/common/adapter_settings.h"
 #include "drivers/serial/corvane_settings.h"
@@ -38,6 +40,12 @@ int ReadInt(const IniFile& ini, const char* section, const char* key, int fallba
     return error == std::errc() && stop == end ? parsed : fallback;
 }
 
+// A value outside [low, high] is the default, as a missing one is.
+int ReadInt(const IniFile& ini, const char* section, const char* key, int fallback, int low, int high) {
+    const int value = ReadInt(ini, section, key, fallback);
+    return value < low || value > high ? fallback : value;
+}
+
 IniFile ReadIni(const fs::path& file) { return IniFile(ReadWholeFile(file).value_or(std::string{})); }
 
 template <typename Change>
@@ -62,9 +70,11 @@ Settings LoadSettings(const fs::path& file) {
     settings.window.width = ReadInt(ini, kWindowSection, "Width", defaults.window.width);
     settings.window.height = ReadInt(ini, kWindowSection, "Height", defaults.window.height);
     settings.window.splitter = ReadInt(ini, kWindowSection, "Splitter", defaults.window.splitter);
-    settings.accessLevel = ReadInt(ini, kPermissionSection, kPermissionKey, defaults.accessLevel);
+    settings.accessLevel = ReadInt(ini, kPermissionSection, kPermissionKey, defaults.accessLevel, 0, 2);
     settings.connectionType = ReadInt(ini, kOptionsSection, kConnectionKey, defaults.connectionType);
-    settings.maxLogRate = ReadInt(ini, kLogSection, kLogRateKey, defaults.maxLogRate);
+    if (DriverFileName(settings.connectionType).empty()) settings.connectionType = defaults.connectionType;
+    settings.maxLogRate =
+        ReadInt(ini, kLogSection, kLogRateKey, defaults.maxLogRate, 0, std::numeric_limits<int>::max());
     settings.storedPassword = ini.Get(kPasswordSection, kPasswordKey).value_or(defaults.storedPassword);
     return settings;
 }

@@ -31,8 +31,10 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
-// Every key of the file, each with its default when the file or the key is missing
-// or the value is no whole number.
+// Every key of the file, each with its default when the file or the key is missing,
+// the value is no whole number, or it is out of its range (a level other than 0 to
+// 2, a connection type without a driver, a negative log rate). The window's place
+// and size are checked against the screens when they are used (ScreenPlacement.h).
 Settings LoadSettings(const std::filesystem::path& file);
 
 // Writes the window placement, the access level, the connection type and the log

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace tessaline {
 
@@ -32,6 +34,20 @@ fs::path ProgramFolder() {
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
     return error ? fs::current_path(error) : program.parent_path();
+}
+
+std::optional<std::string> SettingsFolderProblem(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+        return folder.string() + ": " + (error ? error.message() : std::string("not a folder"));
+    }
+    // Permission bits do not tell (root, read-only mounts): a file is made and removed.
+    std::string probe = (folder / ".tessaline-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) return folder.string() + ": " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
 }
 
 fs::path FindSettingsFolder() {

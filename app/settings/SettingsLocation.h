@@ -29,6 +29,10 @@ std::filesystem::path ChooseSettingsFolder(const std::filesystem::path& programF
 // The folder of the running program file.
 std::filesystem::path ProgramFolder();
 
+// Why no settings can be saved in folder (it is missing, no folder, or does not let
+// a file be created there); nothing when it can hold them.
+std::optional<std::string> SettingsFolderProblem(const std::filesystem::path& folder);
+
 // ChooseSettingsFolder for this process and its environment, the program folder
 // counting as writable only when not installed. Creates nothing: for a reader that
 // takes defaults when nothing is there.

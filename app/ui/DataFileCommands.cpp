@@ -6,7 +6,9 @@
 #include <string>
 
 #include "app/AtomicFile.h"
+#include "app/InputFile.h"
 #include "app/Workbench.h"
+#include "app/buslink/uCANwrProcess.h"
 #include "app/menus/ItemAtTreeIndex.h"
 #include "app/ui/DeviceTree.h"
 #include "app/ui/MainStatusBar.h"
@@ -48,7 +50,14 @@ std::optional<std::uint8_t> DataFileCommands::TargetDevice() const {
     return items[position.value_or(0)]->deviceId;
 }
 
+bool DataFileCommands::RefusedWhileRunning() const {
+    if (!bench_.DataFile().Running()) return false;
+    ShowError(window_, QStringLiteral("A transfer is running"));
+    return true;
+}
+
 void DataFileCommands::GetDataFile() {
+    if (RefusedWhileRunning()) return;
     const auto device = TargetDevice();
     if (!device) {
         ShowError(window_, QStringLiteral("No device is selected!"));
@@ -59,6 +68,7 @@ void DataFileCommands::GetDataFile() {
 }
 
 void DataFileCommands::SetDataFile() {
+    if (RefusedWhileRunning()) return;
     const auto device = TargetDevice();
     if (!device) {
         ShowError(window_, QStringLiteral("No device is selected!"));
@@ -70,13 +80,14 @@ void DataFileCommands::SetDataFile() {
     dialog.setDefaultSuffix(QStringLiteral("bin"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QString path = dialog.selectedFiles().front();
-    const auto bytes = ReadWholeFile(path.toStdString());
-    if (!bytes) {
-        ShowError(window_, QStringLiteral("Cannot read the file %1").arg(path));
+    // A device, a FIFO or a file too large to ever arrive is refused before a byte is read.
+    const InputFileBytes read = ReadRegularFile(path.toStdString(), kLargestUploadBlock);
+    if (read.failure) {
+        ShowError(window_, QStringLiteral("Cannot read the file %1: %2").arg(path, QString::fromStdString(*read.failure)));
         return;
     }
     // A block that fails its check has been refused with its own message box.
-    bench_.SetDataFile(*device, TransferBuffer(bytes->begin(), bytes->end()));
+    bench_.SetDataFile(*device, TransferBuffer(read.bytes.begin(), read.bytes.end()));
     Follow();
 }
 
@@ -86,12 +97,16 @@ void DataFileCommands::Follow() {
         const std::size_t total = transfer.BytesToMove();
         status_.SetTransferText(total > 0 ? QStringLiteral("Data file: %1 of %2 bytes").arg(transfer.BytesMoved()).arg(total)
                                           : QStringLiteral("Data file: %1 bytes").arg(transfer.BytesMoved()));
-        showingProgress_ = true;
+        if (!showingProgress_) {
+            showingProgress_ = true;
+            emit RunningChanged(true);
+        }
         return;
     }
     if (showingProgress_) {
         showingProgress_ = false;
         status_.SetTransferText(QString());
+        emit RunningChanged(false);
     }
     if (!fetching_) return;
     fetching_ = false;

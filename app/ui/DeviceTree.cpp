@@ -35,11 +35,16 @@ void DeviceTree::ShowNotConnected() {
 
 void DeviceTree::Show(const ItemTree& tree) {
     clear();
+    // Built whole before the view takes them: each node added to a shown tree costs a
+    // model update of its own, which adds up to seconds for a large CSV file.
+    QList<QTreeWidgetItem*> roots;
+    roots.reserve(static_cast<qsizetype>(tree.roots.size()));
     for (const TreeNode& root : tree.roots) {
         auto* node = new QTreeWidgetItem({QString::fromStdString(root.label)});
-        addTopLevelItem(node);
         AddChildren(node, root.children);
+        roots.append(node);
     }
+    addTopLevelItems(roots);
 }
 
 int DeviceTree::AbsoluteIndex(const QTreeWidgetItem* node) const {

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTime>
 
 #include "app/UserPort.h"
@@ -16,21 +17,28 @@ namespace {
 
 enum Column { kStatusColumn, kTimeColumn, kSourceColumn, kMessageColumn };
 
-// The desktop's long time format without a time zone: only the time of day shows.
-QString TimeOfDay() {
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+constexpr int kTimeColumnWidth = 65;
+
+// The long time format without a time zone: only the time of day shows.
+QString TimeFormat(const QLocale& locale) {
+    QString format = locale.timeFormat(QLocale::LongFormat);
     format.remove(QLatin1Char('t'));
-    return QTime::currentTime().toString(format.trimmed());
+    return format.trimmed();
 }
 
 }  // namespace
 
-EventList::EventList(QWidget* parent)
-    : QTreeWidget(parent), sourceName_([](std::uint8_t source) { return DeviceName(DeviceTable{}, source); }) {
+EventList::EventList(QWidget* parent, const QLocale& locale)
+    : QTreeWidget(parent),
+      locale_(locale),
+      timeFormat_(TimeFormat(locale)),
+      sourceName_([](std::uint8_t source) { return DeviceName(DeviceTable{}, source); }) {
     setObjectName(QStringLiteral("ListView"));
     setHeaderLabels({QStringLiteral("OK"), QStringLiteral("Time"), QStringLiteral("Source"), QStringLiteral("Message")});
     setColumnWidth(kStatusColumn, 30);
-    setColumnWidth(kTimeColumn, 65);
+    setColumnWidth(kTimeColumn, kTimeColumnWidth);
+    // Wide enough for any time of the day, twelve-hour ones with their AM and PM included.
+    for (const QTime widest : {QTime(10, 58, 58), QTime(22, 58, 58)}) FitTimeColumn(locale_.toString(widest, timeFormat_));
     setColumnWidth(kSourceColumn, 90);
     header()->setStretchLastSection(true);
     setRootIsDecorated(false);
@@ -38,6 +46,14 @@ EventList::EventList(QWidget* parent)
     setIconSize(QSize(16, 16));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::ClickFocus);  // not reached with the Tab key
+}
+
+QString EventList::TimeOfDay() const { return locale_.toString(QTime::currentTime(), timeFormat_); }
+
+void EventList::FitTimeColumn(const QString& text) {
+    // The cell's text has a margin on either side, as the style draws it.
+    const int needed = fontMetrics().horizontalAdvance(text) + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    if (needed > columnWidth(kTimeColumn)) setColumnWidth(kTimeColumn, needed);
 }
 
 void EventList::SetSourceNames(std::function<std::string(std::uint8_t)> sourceName) {
@@ -48,7 +64,9 @@ void EventList::AddEvent(std::uint8_t status, std::uint8_t source, const QString
     const std::string name = source == kSourceUser ? std::string("User") : sourceName_(source);
     auto* row = new QTreeWidgetItem;
     row->setIcon(kStatusColumn, StatusIcon(status));
-    row->setText(kTimeColumn, TimeOfDay());
+    const QString time = TimeOfDay();
+    FitTimeColumn(time);
+    row->setText(kTimeColumn, time);
     row->setText(kSourceColumn, QString::fromStdString(name) + QLatin1Char(':') + QString::number(source));
     row->setText(kMessageColumn, text);
     insertTopLevelItem(0, row);

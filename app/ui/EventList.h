@@ -2,6 +2,7 @@
 // from AddEvent on the GUI thread (the user port brings other threads' reports there).
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QTreeWidget>
@@ -21,7 +22,8 @@ class EventList : public QTreeWidget {
 public:
     static constexpr int kMaxRows = 9999;
 
-    explicit EventList(QWidget* parent = nullptr);
+    // Times are shown in locale's long time format, however wide that is.
+    explicit EventList(QWidget* parent = nullptr, const QLocale& locale = QLocale::system());
 
     // The name shown before a source number other than the workbench's own (255,
     // "User"). Until set, only the adapter (253) has a name.
@@ -40,6 +42,12 @@ public:
     void SaveWithDialog();
 
 private:
+    QString TimeOfDay() const;
+    // Widens the time column when text would not show whole.
+    void FitTimeColumn(const QString& text);
+
+    QLocale locale_;
+    QString timeFormat_;
     std::function<std::string(std::uint8_t)> sourceName_;
 };
 

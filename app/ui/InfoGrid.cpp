@@ -18,7 +18,7 @@ InfoGrid::InfoGrid(QWidget* parent) : QTableWidget(kRows - 1, kColumns, parent) 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ClearCells();
-    setEnabled(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
 }
 
 void InfoGrid::SetCell(int row, int column, const QString& text) {
@@ -48,8 +48,10 @@ void InfoGrid::ShowInformation(const std::array<InformationRow, kInformationRows
         SetCell(static_cast<int>(row), 0, QString::fromStdString(rows[row].label));
         SetCell(static_cast<int>(row), 1, QString::fromStdString(rows[row].value));
     }
-    setEnabled(false);
     clearSelection();
+    setCurrentCell(-1, -1);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
 }
 
 }  // namespace tessaline

@@ -24,9 +24,11 @@ public:
     void SetCell(int row, int column, const QString& text);
     QString Cell(int row, int column) const;
     void ClearCells();
+    // The width a column needs to show every cell's text whole.
+    int ContentWidth(int column) const { return sizeHintForColumn(column); }
 
-    // Empties every cell, then shows the rows in the first two columns; the grid
-    // is disabled and nothing is selected.
+    // Empties every cell, then shows the rows in the first two columns, readable
+    // but read-only: nothing is selected and nothing can be.
     void ShowInformation(const std::array<InformationRow, kInformationRows>& rows);
 };
 

@@ -10,11 +10,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/menus/ValueCodec.h"
 #include "app/menus/ValueText.h"
 
 namespace tessaline {
 
 namespace {
+
+constexpr int kEditLength = 10;
 
 QToolButton* ArrowButton(Qt::ArrowType arrow, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -35,7 +38,7 @@ ItemEditor::ItemEditor(QWidget* parent)
       enter_(new QToolButton(this)),
       program_(new QPushButton(QStringLiteral("Program"), this)) {
     edit_->setObjectName(QStringLiteral("Edit"));
-    edit_->setMaxLength(10);
+    edit_->setMaxLength(kEditLength);
     QFont mono(QStringLiteral("Courier New"), 12);
     mono.setStyleHint(QFont::TypeWriter);
     edit_->setFont(mono);
@@ -62,6 +65,10 @@ ItemEditor::ItemEditor(QWidget* parent)
     enter_->setObjectName(QStringLiteral("btEnter"));
     enter_->setText(QStringLiteral("\u21B5"));
     enter_->setToolTip(QStringLiteral("Write the value"));
+    // Hidden, it keeps its room: "Program" stays where the user expects it.
+    QSizePolicy keepRoom = enter_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    enter_->setSizePolicy(keepRoom);
     enter_->hide();
     connect(enter_, &QToolButton::clicked, this, [this] { WriteFromEditor(false); });
 
@@ -72,6 +79,7 @@ ItemEditor::ItemEditor(QWidget* parent)
     connect(edit_, &QLineEdit::textChanged, this, [this] {
         if (edit_->isEnabled()) enter_->show();
     });
+    connect(edit_, &QLineEdit::textEdited, this, [this] { SetHoldsValue(true); });
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -92,9 +100,13 @@ void ItemEditor::SetItem(MenuItemType* item, AccessLevel level, bool connected) 
     program_->setVisible(layout.programVisible);
     edit_->setEnabled(layout.editEnabled);
     edit_->setReadOnly(layout.editReadOnly);
+    // A text register holds fewer characters than the box shows.
+    const bool str8 = item != nullptr && item->displayKind == DisplayKind::Text && item->type == DataType::Str8;
+    edit_->setMaxLength(str8 ? static_cast<int>(kStr8Size) : kEditLength);
     unit_->setText(item != nullptr ? QString::fromStdString(item->unit) : QString());
     if (connected) {
         edit_->clear();
+        SetHoldsValue(false);
         liveEdit_ = item != nullptr;
     } else {
         ShowValue();
@@ -106,11 +118,18 @@ void ItemEditor::SetItem(MenuItemType* item, AccessLevel level, bool connected) 
 void ItemEditor::ShowArrivedValue(const QString& text) {
     if (!liveEdit_) return;
     edit_->setText(text);
+    SetHoldsValue(true);
     enter_->hide();
 }
 
 void ItemEditor::ShowValue() {
     edit_->setText(item_ != nullptr ? QString::fromStdString(ValueText(*item_, item_->Value())) : QString());
+    SetHoldsValue(item_ != nullptr);
+}
+
+void ItemEditor::SetHoldsValue(bool holds) {
+    holdsValue_ = holds;
+    program_->setEnabled(holds);
 }
 
 void ItemEditor::Step(int delta) {
@@ -130,7 +149,7 @@ bool ItemEditor::TakeWheel(int delta) {
 }
 
 void ItemEditor::WriteFromEditor(bool program) {
-    if (item_ != nullptr) {
+    if (item_ != nullptr && holdsValue_) {
         const EditorEntry entry = EntryFromEditor(*item_, edit_->text().toStdString(), program);
         if (entry.outcome == EditorEntry::Outcome::NotANumber) {
             QMessageBox::critical(this, QStringLiteral("Error"),
@@ -142,8 +161,8 @@ void ItemEditor::WriteFromEditor(bool program) {
             item_->SetValue(entry.value);
             emit writeRequested(item_, program);
         }
-        const DisplayKind kind = item_->displayKind;
-        if (kind != DisplayKind::Enumeration && kind != DisplayKind::Text) ShowValue();
+        // The box shows what was written.
+        if (item_->displayKind != DisplayKind::Enumeration) ShowValue();
     }
     enter_->hide();
 }

@@ -29,6 +29,8 @@ public:
     MenuItemType* Item() const { return item_; }
 
     // A value that arrived for the current item; shown while the user is not typing.
+    // Until one has arrived (or the user typed or stepped one) the box is empty and
+    // "Program" has nothing to write.
     void ShowArrivedValue(const QString& text);
     bool LiveEdit() const { return liveEdit_; }
 
@@ -49,9 +51,11 @@ protected:
 
 private:
     void ShowValue();
+    void SetHoldsValue(bool holds);
 
     MenuItemType* item_ = nullptr;
     bool liveEdit_ = false;
+    bool holdsValue_ = false;  // the box shows a value of the current item or the user's
     WheelSteps wheel_;
     QLineEdit* edit_;
     QWidget* spin_;

@@ -20,6 +20,7 @@ QAction* Entry(QWidget* menu, QObject* owner, const char* name, const char* capt
 QMenu* Submenu(QMenuBar* bar, const char* name, const char* caption) {
     QMenu* menu = bar->addMenu(QString::fromLatin1(caption));
     menu->setObjectName(QString::fromLatin1(name));
+    menu->setToolTipsVisible(true);
     menu->menuAction()->setObjectName(QString::fromLatin1(name));
     return menu;
 }
@@ -36,6 +37,7 @@ MainMenu::MainMenu(QMenuBar* bar, QObject* owner) {
     data = Submenu(bar, "Data", "Data");
     refreshMenu = Entry(data, owner, "GetMenu1", "Refresh menu");
     refreshMenu->setStatusTip(QStringLiteral("Reads menu content"));
+    refreshMenu->setToolTip(refreshMenu->statusTip());
     saveCsv = Entry(data, owner, "SaveCSV", "Save to CSV");
     getDataFile = Entry(data, owner, "Getdatafile1", "Get data file");
     setDataFile = Entry(data, owner, "Setdatafile1", "Set data file");
@@ -85,6 +87,12 @@ void MainMenu::ShowConnectionState(bool connected, AccessLevel level) {
     watch->menuAction()->setEnabled(connected);
     errorsOn->setEnabled(connected);
     ShowAccessLevel(connected, level);
+}
+
+void MainMenu::ShowTransferRunning(bool connected, bool running) {
+    disconnect->setEnabled(connected && !running);
+    refreshMenu->setEnabled(connected && !running);
+    saveCsv->setEnabled(connected && !running);
 }
 
 void MainMenu::ShowAccessLevel(bool connected, AccessLevel level) {

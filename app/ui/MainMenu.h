@@ -19,6 +19,9 @@ struct MainMenu {
     // Connect, Disconnect and the data, tool, watch and error entries that depend on
     // the connection; the access-level entries as well.
     void ShowConnectionState(bool connected, AccessLevel level);
+    // While a data file travels the bus stays as it is: no Disconnect, no new scan
+    // and no reading of every register.
+    void ShowTransferRunning(bool connected, bool running);
     // The entries that only some access levels offer.
     void ShowAccessLevel(bool connected, AccessLevel level);
     // The watch commands: the add entries while the watch view is active, deleting

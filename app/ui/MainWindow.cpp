@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSplitter>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@
 #include "app/menus/ItemAtTreeIndex.h"
 #include "app/menus/ValueText.h"
 #include "app/settings/DeviceChoices.h"
+#include "app/settings/ScreenPlacement.h"
 #include "app/settings/SettingsLocation.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/ChartWindow.h"
@@ -34,6 +36,7 @@
 #include "app/ui/MainStatusBar.h"
 #include "app/ui/OptionsDialog.h"
 #include "app/ui/PasswordDialog.h"
+#include "app/ui/QuitOnSignals.h"
 #include "app/ui/ScanWindow.h"
 #include "app/ui/WatchControls.h"
 #include "can_interfaces.h"
@@ -64,8 +67,12 @@ MainWindow::MainWindow(MainWindowSetup setup)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     BuildLayout();
     ConnectMenu();
+    // The value arrives with the watch worker's GUI update, not a timer tick later.
+    bench_.OnMonitorUpdate([this] { ShowArrivedValue(); });
     versionLabel_->setText(setup_.versionText);
     RefreshGrid();
+    if (const auto problem = SettingsFolderProblem(setup_.settingsFolder))
+        user_.AddEvent(kEventError, kSourceUser, "Settings cannot be saved in " + *problem);
 
     LoadSettingsIntoWindow();
 
@@ -174,8 +181,8 @@ void MainWindow::BuildLayout() {
     connect(&user_, &GuiUserPort::statusTextChanged, status_, &MainStatusBar::SetBusStatus);
     watch_ = std::make_unique<WatchControls>(bench_, menu_, grid_, tree_, status_, this, [this] { RefreshGrid(); });
 
-    // The client area's design size, with the menu bar above it.
-    setMinimumSize(688, 378 + menuBar()->sizeHint().height());
+    // A fresh settings file opens the window at its smallest size.
+    setMinimumSize(WindowPlacement{}.width, WindowPlacement{}.height);
 }
 
 void MainWindow::ConnectMenu() {
@@ -196,6 +203,17 @@ void MainWindow::ConnectMenu() {
 }
 
 void MainWindow::LoadSettingsIntoWindow() {
+    std::vector<ScreenArea> screens;
+    QList<QScreen*> all = QGuiApplication::screens();
+    // The primary screen first: a window that is on none starts there.
+    all.removeOne(QGuiApplication::primaryScreen());
+    all.prepend(QGuiApplication::primaryScreen());
+    for (const QScreen* screen : all) {
+        if (screen == nullptr) continue;
+        const QRect area = screen->availableGeometry();
+        screens.push_back({area.x(), area.y(), area.width(), area.height()});
+    }
+    settings_.window = PlaceOnScreen(settings_.window, screens);
     const WindowPlacement& place = settings_.window;
     move(place.left, place.top);
     resize(place.width, place.height);
@@ -204,6 +222,13 @@ void MainWindow::LoadSettingsIntoWindow() {
     // The stored level counts only as far as the stored password allows.
     if (access_.RequestAccessLevel(settings_.accessLevel)) ApplyAccessLevel();
     UpdateWatchMenu();
+}
+
+bool MainWindow::event(QEvent* event) {
+    // A menu entry's hint would cover the status bar's panels as a temporary message,
+    // and stay there while the menu bar is disabled: the hints are tool tips instead.
+    if (event->type() == QEvent::StatusTip) return true;
+    return QMainWindow::event(event);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -219,13 +244,20 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::SaveSettingsFromWindow() {
     settings_.window = {y(), x(), width(), height(), events_->mapTo(this, QPoint(0, 0)).y()};
     settings_.accessLevel = static_cast<int>(access_.Level());
-    if (const auto error = SaveSettings(settingsFile_, settings_))
-        qWarning("%s: %s", settingsFile_.c_str(), error->text.c_str());
+    QStringList failures;
+    if (const auto error = SaveSettings(settingsFile_, settings_)) failures << Text(error->text);
     for (const int type : {kSerialConnection, kSlcanConnection, kSocketCanConnection}) {
         const auto device = options_->SelectedDevice(type);
         if (!device) continue;
-        if (const auto error = WriteAdapterDevice(setup_.settingsFolder, type, *device))
-            qWarning("%s", error->text.c_str());
+        if (const auto error = WriteAdapterDevice(setup_.settingsFolder, type, *device)) failures << Text(error->text);
+    }
+    if (failures.isEmpty()) return;
+    const QString text = QStringLiteral("The settings were not saved.\n\n") + failures.join(QLatin1Char('\n'));
+    // Closed by a signal, nobody may be there to answer a message box.
+    if (property(kClosingOnSignal).toBool()) {
+        qWarning("%s", qPrintable(text));
+    } else {
+        QMessageBox::critical(this, QStringLiteral("Error"), text, QMessageBox::Ok);
     }
 }
 
@@ -252,12 +284,15 @@ void MainWindow::ApplyAccessLevel() {
     menu_.ShowAccessLevel(bench_.Connected(), access_.Level());
     MenuItemType* previous = bench_.CurrentItem();
     BuildTree();
-    if (previous == nullptr) return;
-    tree_->setFocus();
-    // A hidden item has tree index 0; the node after the first device's takes its place.
-    const int index = previous->treeIndex != 0 ? previous->treeIndex : 1;
-    tree_->SelectAbsoluteIndex(index);
-    SelectNode(index);
+    if (previous != nullptr) {
+        tree_->setFocus();
+        // A hidden item has tree index 0; the node after the first device's takes its place.
+        const int index = previous->treeIndex != 0 ? previous->treeIndex : 1;
+        tree_->SelectAbsoluteIndex(index);
+        SelectNode(index);
+    }
+    // What the new level hides is not watched either, current item or not.
+    if (watch_->Shown()) bench_.DeleteHiddenWatchRows();
 }
 
 std::uint8_t MainWindow::CurrentNode() const {
@@ -289,6 +324,10 @@ void MainWindow::Disconnect() {
 
 void MainWindow::ShowDisconnected() {
     menu_.ShowConnectionState(false, access_.Level());
+    if (bench_.Items().empty()) {
+        tree_->ShowNotConnected();
+        itemLabel_->setText(QStringLiteral("Not connected"));
+    }
     if (menu_.showWatch->isChecked()) menu_.showWatch->setChecked(false);
     RefreshGrid();
     currentNode_ = kNoNode;
@@ -311,8 +350,8 @@ void MainWindow::OnTimer() {
     ticking_ = true;
     bench_.Tick();
     FollowCapture();
+    FollowOfflineLoad();
     dataFiles_->Follow();
-    ShowArrivedValue();
     status_->SetDroppedFrames(bench_.Counters().Dropped());
     ticking_ = false;
 }
@@ -327,10 +366,11 @@ void MainWindow::FollowCapture() {
         RefreshGrid();
     }
     scan_->Follow(bench_.Capture(), bench_.Devices());
-    const bool busy = phase != Phase::Hidden;
+    const bool loadingCsv = bench_.OfflineLoadPerMille().has_value();
+    const bool busy = phase != Phase::Hidden || loadingCsv;
     centralWidget()->setEnabled(!busy);
     menuBar()->setEnabled(!busy);
-    const bool wait = phase == Phase::Scanning || phase == Phase::Loading || phase == Phase::Reading;
+    const bool wait = phase == Phase::Scanning || phase == Phase::Loading || phase == Phase::Reading || loadingCsv;
     if (wait != waitCursor_) {
         waitCursor_ = wait;
         if (wait) {
@@ -342,6 +382,9 @@ void MainWindow::FollowCapture() {
     const Phase before = shownPhase_;
     shownPhase_ = phase;
     if (phase != Phase::Hidden) return;
+    // A scan that found nothing leaves the connection open: the label says so.
+    if (before != Phase::Hidden && bench_.Connected() && bench_.Items().empty())
+        itemLabel_->setText(QStringLiteral("No devices online"));
     if (treeItemsVersion_ != seenItemsVersion_) {
         treeItemsVersion_ = seenItemsVersion_;
         currentNode_ = kNoNode;
@@ -356,12 +399,20 @@ void MainWindow::FollowCapture() {
 void MainWindow::BuildTree() {
     bench_.SelectItem(nullptr);
     editor_->SetItem(nullptr, access_.Level(), bench_.Connected());
+    // Cleared first, always: the nodes of records that are gone must not stay.
+    if (bench_.Connected()) {
+        tree_->clear();
+    } else {
+        tree_->ShowNotConnected();
+    }
     const ItemList& items = bench_.Items();
     if (!items.empty()) {
         const ItemTree tree = BuildItemTree(items, access_.Level());
         StoreTreeIndices(bench_.ItemsForTree(), tree);
         tree_->Show(tree);
         itemLabel_->setText(Text(tree.lastRootLabel));
+    } else {
+        itemLabel_->setText(bench_.Connected() ? QStringLiteral("No devices online") : QStringLiteral("Not connected"));
     }
     RefreshGrid();
 }
@@ -426,10 +477,24 @@ void MainWindow::LoadCsvFile() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     editor_->SetItem(nullptr, access_.Level(), false);
-    const CsvLoadResult result = bench_.LoadOffline(dialog.selectedFiles().front().toStdString());
+    if (!bench_.StartLoadOffline(dialog.selectedFiles().front().toStdString())) return;
+    // The nodes of the released records go at once; the file's come when it is read.
+    BuildTree();
+    FollowCapture();
+    FollowOfflineLoad();
+}
+
+void MainWindow::FollowOfflineLoad() {
+    if (const auto perMille = bench_.OfflineLoadPerMille()) {
+        status_->SetTransferText(QStringLiteral("Loading CSV file: %1 %").arg(*perMille / 10));
+        return;
+    }
+    const auto result = bench_.TakeOfflineLoadResult();
+    if (!result) return;
+    status_->SetTransferText(QString());
     seenItemsVersion_ = treeItemsVersion_ = bench_.ItemsVersion();
     BuildTree();
-    if (!result.ok) QMessageBox::critical(this, QStringLiteral("Error"), Text(result.error), QMessageBox::Ok);
+    if (!result->ok) QMessageBox::critical(this, QStringLiteral("Error"), Text(result->error), QMessageBox::Ok);
 }
 
 void MainWindow::ShowHelp() {

@@ -75,6 +75,7 @@ public:
     const QTimer& TickTimer() const { return timer_; }
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,6 +91,8 @@ private:
     void ShowDisconnected();
     void OnTimer();
     void FollowCapture();
+    // The progress of "Offline: Load CSV", and the tree once its rows are in place.
+    void FollowOfflineLoad();
     void BuildTree();
     void SelectItem(MenuItemType* item);
     void RefreshGrid();

@@ -22,6 +22,8 @@ void MainWindow::CreateTools() {
     dataFiles_ = new DataFileCommands(bench_, *tree_, *status_, this);
     connect(menu_.getDataFile, &QAction::triggered, dataFiles_, &DataFileCommands::GetDataFile);
     connect(menu_.setDataFile, &QAction::triggered, dataFiles_, &DataFileCommands::SetDataFile);
+    connect(dataFiles_, &DataFileCommands::RunningChanged, this,
+            [this](bool running) { menu_.ShowTransferRunning(bench_.Connected(), running); });
 }
 
 }  // namespace tessaline

@@ -173,9 +173,11 @@ void OptionsDialog::Accept() {
                                                        : AccessLevel::User;
     if (access_.RequestAccessLevel(static_cast<int>(chosen))) emit accessLevelChanged();
     if (const int type = CheckedConnection(); type >= 0) settings_.connectionType = type;
-    emit optionsApplied();
 
     const auto rate = ParseLogRate(maxLogRate_->text());
+    // Stored before it is announced: whoever follows the announcement reads the new rate.
+    if (rate) settings_.maxLogRate = *rate;
+    emit optionsApplied();
     if (!rate) {
         QMessageBox::critical(this, QStringLiteral("Error"),
                               QStringLiteral("'%1' is not a valid rate: enter 0 (no limit) or a whole number of records "
@@ -184,7 +186,6 @@ void OptionsDialog::Accept() {
                               QMessageBox::Ok);
         return;
     }
-    settings_.maxLogRate = *rate;
     accept();
 }
 

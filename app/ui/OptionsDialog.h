@@ -50,7 +50,8 @@ public:
 signals:
     // The access level changed: the window shows the new level.
     void accessLevelChanged();
-    // "OK" applied the level and the connection type: the watch menu is updated.
+    // "OK" applied the level, the connection type and a valid log rate: the watch
+    // menu and the log follow.
     void optionsApplied();
 
 private:

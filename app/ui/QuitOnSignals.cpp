@@ -37,7 +37,9 @@ QuitOnSignals::QuitOnSignals(QWidget* window) : QObject(window) {
         char bytes[16];
         while (::read(pipeEnds[0], bytes, sizeof bytes) > 0) {
         }
-        if (target) target->close();
+        if (!target) return;
+        target->setProperty(kClosingOnSignal, true);
+        target->close();
     });
     Handle(SIGINT, WriteSignalByte);
     Handle(SIGTERM, WriteSignalByte);

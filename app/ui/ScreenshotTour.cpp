@@ -241,8 +241,10 @@ void ScreenshotTour::Next() {
                 QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
                 return;
             }
-            // Loading the file drops the current item, which survived the disconnect.
+            // Loading the file drops the current item, which survived the disconnect;
+            // the rows come once the file has been read.
             if (modal != nullptr || window_.Bench().CurrentItem() != nullptr) return;
+            if (window_.Bench().OfflineLoadPerMille() || window_.Bench().Items().empty()) return;
             auto* tree = window_.findChild<QTreeWidget*>(QStringLiteral("TreeViewMain"));
             tree->expandAll();
             // The same setpoint as before, its value from the file.

@@ -85,7 +85,8 @@ void WatchControls::DrawWatchView() {
         grid_->setColumnWidth(kIdColumn, spare);
         grid_->setColumnWidth(kTimeColumn, timeWidth);
     }
-    grid_->setEnabled(true);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setFocusPolicy(Qt::StrongFocus);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     FillRows();
@@ -156,13 +157,20 @@ void WatchControls::ToggleLog(bool checked) {
 // The core's rows, the bus load and the menu states after every change the core
 // makes, and after each GUI update of the watch worker.
 void WatchControls::ShowUpdate() {
-    status_->SetLoadText(Text(bench_.BusLoadText()));
+    // Nothing is measured before the first connection, nor after the last.
+    status_->SetLoadText(bench_.Connected() ? Text(bench_.BusLoadText()) : QString());
     UpdateMenu();
     if (Shown()) FillRows();
 }
 
 void WatchControls::FillRows() {
     const std::vector<WatchRowView>& rows = bench_.WatchRows();
+    // A highlighted row no longer names the entry it did: nothing stays selected.
+    if (rowsVersion_ != bench_.WatchRowsVersion()) {
+        rowsVersion_ = bench_.WatchRowsVersion();
+        grid_->setCurrentCell(-1, -1);
+        grid_->clearSelection();
+    }
     for (int row = 1; row < InfoGrid::kRows; ++row) {
         const std::size_t at = static_cast<std::size_t>(row - 1);
         const WatchRowView empty;
@@ -174,6 +182,9 @@ void WatchControls::FillRows() {
         if (QTableWidgetItem* id = grid_->item(row - 1, kIdColumn)) id->setToolTip(Text(shown.id));
         grid_->SetCell(row, kTimeColumn, Text(shown.time));
     }
+    // The register's short name comes last in its ID: the column grows to show it.
+    if (const int needed = grid_->ContentWidth(kIdColumn); needed > grid_->columnWidth(kIdColumn))
+        grid_->setColumnWidth(kIdColumn, needed);
 }
 
 }  // namespace tessaline

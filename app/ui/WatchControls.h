@@ -65,6 +65,7 @@ private:
     QMenu* popup_;
     QAction* popDelete_;
     QAction* toChart_;
+    std::uint64_t rowsVersion_ = 0;  // of the rows the grid shows
     // The user's last choice of "Show", kept over a disconnect.
     bool wanted_ = true;
 };

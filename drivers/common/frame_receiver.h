@@ -12,7 +12,8 @@
 
 namespace ucan {
 
-// Decodes bytes with decoder; each complete packet is delivered to frames.
+// Decodes bytes with decoder; each complete packet is delivered to frames, and
+// packets too short or too long to be a frame are counted there.
 void FeedPackets(PacketDecoder& decoder, const std::uint8_t* bytes, std::size_t count, ReceivedFrames& frames);
 
 class FrameReceiver {

@@ -3,7 +3,9 @@
 // announced through the event callback on the receive thread.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "receive_queue.h"
@@ -16,7 +18,10 @@ public:
     void SetEventCallback(UcanEventCallback callback) { eventCallback_.store(callback); }
 
     // Empties the queue. Only while no receive thread runs.
-    void Clear() { queue_.Clear(); }
+    void Clear() {
+        queue_.Clear();
+        droppedPackets_.store(0);
+    }
 
     // Receive thread only: stamps frame with the tick count, queues it and, once
     // queued, announces it with event 2.
@@ -31,11 +36,22 @@ public:
     // none; a single reader at a time.
     UcanResult Read(CanFrame* frame);
 
+    // Receive thread only: count adapter packets that were no frame (too short or
+    // too long) and tells the caller that the status word changed.
+    void NoteDroppedPackets(std::size_t count) {
+        droppedPackets_.fetch_add(count);
+        AnnounceStatus();
+    }
+
     // The status word: 0, or "RcvQueue overrun" (0x0040) when the queue dropped
-    // frames since the last status; a lost frame is never silent.
+    // frames since the last status; UsbStatus counts the packets dropped since the
+    // last status (up to 0xFFFF, the rest in the next). A lost frame is never silent.
     UcanStatus Status() {
         UcanStatus status{};
         if (queue_.TakeOverrun()) status.CanStatus = kReceiveQueueOverrun;
+        const std::size_t dropped = std::min<std::size_t>(droppedPackets_.load(), 0xFFFF);
+        droppedPackets_.fetch_sub(dropped);
+        status.UsbStatus = static_cast<std::uint16_t>(dropped);
         return status;
     }
     static constexpr std::uint16_t kReceiveQueueOverrun = 0x0040;
@@ -43,6 +59,7 @@ public:
 private:
     ReceiveQueue queue_;
     std::atomic<UcanEventCallback> eventCallback_{nullptr};
+    std::atomic<std::size_t> droppedPackets_{0};
 };
 
 }  // namespace ucan

@@ -7,7 +7,7 @@ namespace ucan {
 namespace {
 
 constexpr std::uint8_t kMaxDlc = 8;
-constexpr std::size_t kHeaderBytes = 4;
+constexpr std::size_t kHeaderBytes = kPacketHeaderBytes;
 constexpr std::size_t kDestinationByte = 12;
 // Bits 3 and 4 of b1 are set in every packet the adapter is sent.
 constexpr std::uint8_t kOutgoingMarks = 0x18;
@@ -117,6 +117,7 @@ void PacketDecoder::Store(std::uint8_t byte) {
     buffer_[position_++] = byte;
     if (position_ == kBufferSize) {
         // Too long for any packet: dropped, and decoding resumes at the next END.
+        ++discarded_;
         position_ = 0;
         hunting_ = true;
     }

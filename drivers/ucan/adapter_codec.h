@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "pc_node.h"
 #include "ucan.h"
@@ -32,6 +33,8 @@ inline constexpr std::uint8_t kEscEsc = 0xDD;
 // Sent by UcanDeinitCan: END ESC 0x01, deliberately without a closing END.
 inline constexpr std::uint8_t kCloseSequence[3] = {kEnd, kEsc, 0x01};
 
+// Every packet starts with a 4-byte header; a shorter one carries no identifier.
+inline constexpr std::size_t kPacketHeaderBytes = 4;
 // Longest packet before stuffing that either direction carries: 4 header bytes,
 // 8 data bytes and the optional destination byte of a received packet.
 inline constexpr std::size_t kMaxPacketBytes = 13;
@@ -55,7 +58,8 @@ std::size_t EncodeFrame(const CanFrame& frame, std::uint8_t (&out)[kMaxEncodedFr
 
 // The frame carried by a packet received from the adapter. A Dlc above 8 is
 // clamped to 8; data bytes the packet did not carry are 0; packets shorter than
-// 4 bytes read their missing header bytes as 0. time is the tick count to stamp.
+// 4 bytes read their missing header bytes as 0 (FeedPackets drops them instead).
+// time is the tick count to stamp.
 CanFrame PacketToFrame(const std::uint8_t* packet, std::size_t count, std::uint32_t time);
 
 // Feeds bytes one at a time and yields whole packets. Starts hunting for END.
@@ -79,6 +83,9 @@ public:
     // Releases a completed packet; the decoder hunts for the next END.
     void Consume();
 
+    // Packets dropped for reaching kBufferSize bytes since the last call.
+    std::size_t TakeDiscarded() { return std::exchange(discarded_, 0); }
+
 private:
     void Store(std::uint8_t byte);
 
@@ -86,6 +93,7 @@ private:
     bool escape_ = false;
     bool complete_ = false;
     std::size_t position_ = 0;
+    std::size_t discarded_ = 0;
     std::uint8_t buffer_[kBufferSize] = {};
 };
 

@@ -84,6 +84,9 @@ typedef struct CanFrame {
     uint32_t Time; /* receive tick in ms; ignored on transmit */
 } CanFrame;
 
+/* UsbStatus: the outside vendor library's adapter link bits; the system's own
+ * drivers count in it the adapter packets they dropped as no frame (too short or
+ * too long) since the last status read, at most 0xFFFF. */
 typedef struct UcanStatus {
     uint16_t CanStatus;
     uint16_t UsbStatus;

@@ -107,6 +107,10 @@ TEST(EntryFromEditor, TypedNumbersAreScaledLimitedAndWrittenWhenNew) {
         {{.printFormat = "[Off,On]", .value = std::int64_t{1}}, "Off", true, Outcome::Write, std::int64_t{1}},
         {{.type = DataType::Str8, .printFormat = "%s", .value = std::string("old")}, "new", false, Outcome::Write,
          std::string("new")},
+        // What a str8 register keeps: eight characters, each one it can hold.
+        {{.type = DataType::Str8, .printFormat = "%s"}, "ABCDEFGHIJ", false, Outcome::Write, std::string("ABCDEFGH")},
+        {{.type = DataType::Str8, .printFormat = "%s"}, "\xC3\xA9t\xE2\x82\xAC", true, Outcome::Write,
+         std::string("\xC3\xA9t?")},
     };
     for (const auto& c : cases) {
         const auto item = MakeItem(c.fields);

@@ -100,6 +100,23 @@ TEST(WorkbenchMonitorListeners, ARemovedListenerIsNoLongerCalled) {
     EXPECT_GT(second, 1);
 }
 
+// Devices that answer each read twice (or two devices at one address): only the
+// first answer to the register being read moves the reading on, so none is skipped.
+TEST_F(WorkbenchOnBench, ReadingEveryRegisterSkipsNoneWhenEachAnswerComesTwice) {
+    ConnectAndLoadAll();
+    OnBus([](bench::VirtualBus& bus) {
+        for (std::size_t i = 0; i < bus.DeviceCount(); ++i) bus.DeviceByIndex(i).Faults().answerTwice = true;
+    });
+    ASSERT_TRUE(workbench.ReadAllRegisters());
+    RunUntilRest();
+    EXPECT_THAT(user.Errors(), ::testing::IsEmpty());
+    std::vector<std::string> unread;
+    for (const auto& item : workbench.Items()) {
+        if (!item->IsGroupHeader() && !item->ValueKnown()) unread.push_back(item->deviceName + item->name);
+    }
+    EXPECT_THAT(unread, ::testing::IsEmpty());
+}
+
 TEST_F(WorkbenchOnBench, ConnectScansLoadsReadsAndDisconnectKeepsTheTree) {
     ConnectAndLoadAll();
     // The devices' own error rows (the valve starts with one) come from their addresses.

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "app/menus/CsvFile.h"
+#include "app/menus/CsvLoadJob.h"
 #include "app/menus/CsvReader.h"
 #include "app/menus/CsvWriter.h"
 #include "app/menus/PrintFormat.h"
@@ -94,6 +97,8 @@ TEST(Csv, RowsRoundTrip) {
          "PUMP    ;$5;$D;$0;u16;AUS;;0;65535;Short;%04x;Long name;00FF", I(255), 0x3F},
         {"hex with a width", {14, 0, DataType::U32, 0x3F, I(0), I(4294967295LL), I(4294967295LL), "%9x"},
          "PUMP    ;$5;$E;$0;u32;AUS;;0;4294967295;Short;%9x;Long name; FFFFFFFF", I(4294967295LL), 0x3F},
+        {"hex of a negative value", {21, 0, DataType::S16, 0x3F, I(-5), I(5), I(-1), "%x"},
+         "PUMP    ;$5;$15;$0;s16;AUS;;-5;5;Short;%x;Long name;FFFFFFFF", I(-1), 0x3F},
         {"enumeration", {15, 0, DataType::U8, 0x3F, I(0), I(1), I(1), "[Off,On]"},
          "PUMP    ;$5;$F;$0;u8;AUS;;0;1;Short;[Off,On];Long name;On", I(1), 0x3F},
         {"a name inside an earlier name", {16, 0, DataType::U8, 0x3F, I(0), I(1), I(1), "[Very Low,Low]"},
@@ -180,6 +185,86 @@ TEST(Csv, TextsAreSingleByteCharacters) {
     EXPECT_EQ(loaded[0]->Value(), TaggedValue{I(215)});
 }
 
+// A device's texts may hold line breaks and other control characters; they are
+// written as spaces, so the file has one line per row and loads again.
+TEST(Csv, ControlCharactersAreWrittenAsSpaces) {
+    ItemList items;
+    items.push_back(MakeItem({8, 0, DataType::Str8, 0x3F, I(0), I(0), std::string("a\rb\tc"), "%s"}));
+    items.push_back(MakeItem({9, 0, DataType::U16, 0x3F, I(0), I(3000), I(7), "%d\n rpm"}));
+    for (auto& item : items) {
+        item->deviceName = "PU\nMP\x7F   ";
+        item->name = "Long\r\nname";
+    }
+    const std::string text = CsvText(items, "12.12.2026");
+    const auto lines = Lines(text);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Device: PU MP        Date: 12.12.2026");
+    EXPECT_EQ(lines[2], "PU MP    ;$5;$8;$0;str8;AUS;;0;0;Short;%s;Long  name;a b c");
+
+    ItemList loaded;
+    const CsvLoadResult result = ReadCsvText(text, loaded);
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[1]->name, "Long  name");
+    EXPECT_EQ(loaded[1]->Value(), TaggedValue{I(7)});
+}
+
+// The text of a file with count rows of one register each.
+std::string ManyRows(int count) {
+    std::string text = "Device: PUMP        Date: 12.12.2026\r\n" + kHeaderLine;
+    for (int i = 0; i < count; ++i) text += "PUMP    ;$5;" + std::to_string(i % 200) + ";$0;u16;AUS;;0;3000;S;%d rpm;Speed;7\r\n";
+    return text;
+}
+
+// The reader tells how far it has come, to the whole text, and stops when told to.
+TEST(Csv, ReadingReportsItsProgressAndCanBeStopped) {
+    const std::string text = ManyRows(10000);
+    ItemList loaded;
+    std::vector<std::size_t> reports;
+    ASSERT_TRUE(ReadCsvText(text, loaded, [&](std::size_t done, std::size_t total) {
+                    EXPECT_EQ(total, text.size());
+                    reports.push_back(done);
+                    return true;
+                }).ok);
+    EXPECT_EQ(loaded.size(), 10000u);
+    ASSERT_GE(reports.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+    EXPECT_GT(reports.back(), text.size() / 2);
+
+    loaded.clear();
+    int calls = 0;
+    const CsvLoadResult stopped = ReadCsvText(text, loaded, [&](std::size_t, std::size_t) { return ++calls < 2; });
+    EXPECT_FALSE(stopped.ok);
+    EXPECT_GT(loaded.size(), 0u);
+    EXPECT_LT(loaded.size(), 10000u);
+}
+
+// A file is read on the job's worker; its rows and outcome are taken once it ends,
+// a conversion error included.
+TEST(CsvLoadJob, ReadsTheFileOnItsWorker) {
+    testing::TempWorkDir dir;
+    const std::string good = (dir.path() / "good.csv").string();
+    std::ofstream(good, std::ios::binary) << ManyRows(3000);
+    const std::string bad = (dir.path() / "bad.csv").string();
+    std::ofstream(bad, std::ios::binary) << ManyRows(2) << "PUMP    ;$5;$300;$0;u16;AUS;;0;3000;S;%d;Speed;7\r\n";
+    struct Case {
+        std::string path;
+        std::size_t rows;
+        std::string error;
+    };
+    for (const Case& c : {Case{good, 3000, ""}, Case{bad, 2, "Line 5, Reg ID"},
+                          Case{(dir.path() / "missing.csv").string(), 0, kCsvReadErrorText}}) {
+        CsvLoadJob job(c.path);
+        ASSERT_TRUE(job.WaitUntilFinished(std::chrono::seconds(20))) << c.path;
+        EXPECT_EQ(job.PerMille(), 1000);
+        ItemList loaded;
+        const CsvLoadResult result = job.TakeRows(loaded);
+        EXPECT_EQ(loaded.size(), c.rows) << c.path;
+        EXPECT_EQ(result.ok, c.error.empty()) << c.path;
+        EXPECT_EQ(result.error.substr(0, c.error.size()), c.error) << result.error;
+    }
+}
+
 // Rows as another program may have written them.
 TEST(Csv, ReadsFieldsByTheirRules) {
     struct Case {
@@ -204,7 +289,8 @@ TEST(Csv, ReadsFieldsByTheirRules) {
         {"halves to even", "D;1;2;0;u16;AUS;;0;9;s;%.1f;n;0.25", DataType::U16, 1, 2, 0x3F, I(2)},
         {"a field after the value", "D;1;2;0;u8;AUS;;0;9;s;%d;n;7;extra", DataType::U8, 1, 2, 0x3F, I(7)},
         {"LF line end, blanks around", "D;1;2;0;s8;AUS;;-9;9;s;%4d;n;  -3\n", DataType::S8, 1, 2, 0x3F, I(-3)},
-        {"float infinity", "D;1;2;0;float;AUS;;-inf;inf;s;%f;n;nan", DataType::Float, 1, 2, 0x3F, TaggedValue{}},
+        {"float", "D;1;2;0;float;AUS;;-1.5;2.5;s;%f;n;0.5", DataType::Float, 1, 2, 0x3F, 0.5},
+        {"the type's limits", "D;1;2;0;s8;AUS;;-128;127;s;%d;n;-128", DataType::S8, 1, 2, 0x3F, I(-128)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -218,12 +304,7 @@ TEST(Csv, ReadsFieldsByTheirRules) {
         EXPECT_EQ(item.regId, c.regId);
         EXPECT_EQ(item.rights, c.rights);
         EXPECT_EQ(item.deviceName, c.deviceName);
-        if (c.type == DataType::Float) {
-            EXPECT_TRUE(std::isnan(std::get<double>(item.Value())));
-            EXPECT_EQ(item.minValue, TaggedValue{-HUGE_VAL});
-        } else {
-            EXPECT_EQ(item.Value(), c.value);
-        }
+        EXPECT_EQ(item.Value(), c.value);
     }
 }
 
@@ -241,6 +322,18 @@ TEST(Csv, AFieldThatIsNoNumberStopsLoadingAtItsRow) {
         {"D;1;2;0;u8;AUS;;0;9;s;%d;n;abc", "Line 4, Value: \"abc\" is not a number"},
         {"D;1;2;0;u8;AUS;;0;9;s;%02x;n;0G", "Line 4, Value: \"0G\" is not a hexadecimal number"},
         {"D;1;2;0;float;AUS;;0;9;s;%f;n;x", "Line 4, Value: \"x\" is not a float"},
+        // Numbers the register's type cannot hold, and numbers that are none.
+        {"D;1;2;0;u8;AUS;;0;9;s;%d;n;99999999999999999999",
+         "Line 4, Value: \"99999999999999999999\" is not a value of type u8 (0 to 255)"},
+        {"D;1;2;0;u8;AUS;;0;9;s;%d;n;-1", "Line 4, Value: \"-1\" is not a value of type u8 (0 to 255)"},
+        {"D;1;2;0;u16;AUS;;0;9;s;%.1f;n;6553.6", "Line 4, Value: \"6553.6\" is not a value of type u16 (0 to 65535)"},
+        {"D;1;2;0;u8;AUS;;0;9;s;%x;n;1FF", "Line 4, Value: \"1FF\" is not a value of type u8 (0 to 255)"},
+        {"D;1;2;0;s8;AUS;;-200;9;s;%d;n;3", "Line 4, Min value: \"-200\" is not a value of type s8 (-128 to 127)"},
+        {"D;1;2;0;u32;AUS;;0;4294967296;s;%d;n;3",
+         "Line 4, Max value: \"4294967296\" is not a value of type u32 (0 to 4294967295)"},
+        {"D;1;2;0;float;AUS;;0;9;s;%f;n;nan", "Line 4, Value: \"nan\" is not a finite number"},
+        {"D;1;2;0;float;AUS;;0;9;s;%f;n;-nan", "Line 4, Value: \"-nan\" is not a finite number"},
+        {"D;1;2;0;float;AUS;;-inf;9;s;%f;n;3", "Line 4, Min value: \"-inf\" is not a finite number"},
         {"D", "Line 4, ID: \"\" is not a number from 0 to 255"},
         {"", "Line 4, ID: \"\" is not a number from 0 to 255"},
     };
@@ -299,8 +392,12 @@ TEST(CsvFile, FailuresAreReported) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
         << "no temporary file stays";
 
+    // A FIFO or a device could block or never end: refused unread.
+    const std::string fifo = (dir.path() / "pipe.csv").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ItemList loaded;
-    for (const std::string& unreadable : {(dir.path() / "missing.csv").string(), dir.path().string()}) {
+    for (const std::string& unreadable :
+         {(dir.path() / "missing.csv").string(), dir.path().string(), fifo, std::string("/dev/zero")}) {
         const CsvLoadResult result = LoadCsv(unreadable, loaded);
         EXPECT_FALSE(result.ok) << unreadable;
         EXPECT_EQ(result.error, kCsvReadErrorText);

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/menus/FormatDirective.h"
 #include "app/menus/PrintFormat.h"
@@ -61,20 +62,18 @@ TEST(ParsePrintFormat, EnumerationNames) {
     Prepare(item, "[Off,On,Auto]", DataType::U8);
     EXPECT_EQ(item.displayKind, DisplayKind::Enumeration);
     EXPECT_EQ(item.unit, "");
-    EXPECT_EQ(item.enumNames[0], "Off");
-    EXPECT_EQ(item.enumNames[1], "On");
-    EXPECT_EQ(item.enumNames[2], "Auto");
-    EXPECT_EQ(item.enumNames[3], "");
+    EXPECT_EQ(item.enumNames, (std::vector<std::string>{"Off", "On", "Auto"}));
 
     std::string many = "[";
     for (int i = 0; i < 40; ++i) many += "n" + std::to_string(i) + ",";
     many += "last]";
     Prepare(item, many, DataType::U8);
-    EXPECT_EQ(item.enumNames[32], "n32") << "33 names at most; the rest is lost";
+    ASSERT_EQ(item.enumNames.size(), kEnumNameCount) << "33 names at most; the rest is lost";
+    EXPECT_EQ(item.enumNames[32], "n32");
 
     Prepare(item, "[", DataType::U8);
     EXPECT_EQ(item.displayKind, DisplayKind::Enumeration);
-    EXPECT_EQ(item.enumNames[0], "");
+    EXPECT_EQ(item.enumNames, std::vector<std::string>{""});
 }
 
 TEST(ParsePrintFormat, StartsFromTheInitialValuesEachTime) {
@@ -86,7 +85,7 @@ TEST(ParsePrintFormat, StartsFromTheInitialValuesEachTime) {
     EXPECT_EQ(item.scale, 1);
     EXPECT_EQ(item.formatPrefix, "");
     EXPECT_EQ(item.unit, "");
-    EXPECT_EQ(item.enumNames[0], "");
+    EXPECT_TRUE(item.enumNames.empty());
 }
 
 TEST(PrintFormat, EnumerationIndexOfAName) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FakeDriver.h"
+#include "HeldWrites.h"
 #include "ManualClock.h"
 #include "RecordingUserPort.h"
 #include "app/buslink/BusLink.h"
@@ -67,8 +68,10 @@ protected:
         link.DisconnectBus();
     }
 
-    // Polls once the answers sent so far have been drained.
+    // Polls once the probes queued so far have reached the driver and the answers
+    // they drew have been drained.
     void Poll() {
+        ASSERT_TRUE(link.WaitUntilSent(5s));
         ASSERT_TRUE(driver.WaitIdle());
         scan.Poll();
     }
@@ -144,14 +147,20 @@ TEST_F(AnswerDrivenScanTest, WithoutAnAnswerItWaitsTheWindowsSecondAndSaysSo) {
     EXPECT_THAT(user.Errors(), ElementsAre("No devices online. Check connection and power! Try again"));
 }
 
-TEST_F(AnswerDrivenScanTest, AFailedProbeAbandonsTheScanAndKeepsTheTable) {
+// A stalled adapter fills the send queue: the probe it refuses ends the scan.
+TEST_F(AnswerDrivenScanTest, ARefusedProbeAbandonsTheScanAndKeepsTheTable) {
     table = {{4, "OLD     ", 0}};
-    driver.setResult("UcanWriteCanMsg", 11);
+    testing::HeldWrites held(driver);
+    ASSERT_EQ(link.SendFrame(3, 40, 63, 9, 0x80), UCAN_OK);
+    ASSERT_TRUE(held.WaitUntilHolding());
+    for (std::size_t i = 5; i < FrameSender::kCapacity; ++i) ASSERT_EQ(link.SendFrame(3, 40, 63, 9, 0x80), UCAN_OK);
     EXPECT_FALSE(scan.Start());
     EXPECT_FALSE(scan.Running());
-    EXPECT_EQ(driver.writtenCount(), 1u) << "probing stops at the first send error";
+    EXPECT_EQ(link.SendRefused(), 1u) << "probing stops at the first refusal";
     ASSERT_EQ(table.size(), 1u);
     EXPECT_EQ(dispatch.Mode(), ReceiveMode::Idle);
+    held.Release();
+    ASSERT_TRUE(link.WaitUntilSent(10s));
 }
 
 }  // namespace

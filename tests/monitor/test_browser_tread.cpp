@@ -18,6 +18,7 @@
 #include "app/buslink/BusFrame.h"
 #include "app/buslink/FrameId.h"
 #include "app/menus/PrintFormat.h"
+#include "app/menus/ValueConvert.h"
 #include "app/monitor/BrowserTread.h"
 #include "app/monitor/LogSink.h"
 #include "app/monitor/LogWriter.h"
@@ -162,6 +163,46 @@ TEST_F(BrowserTreadTest, ValuesReachTheCurrentItemTheRowsAndTheSamplesOfRowOne) 
     EXPECT_EQ(shown[2].substr(0, 4), "21.6") << "both rows of the record show its newest value";
     EXPECT_THAT(Samples(), ElementsAre(21.5, 21.6)) << "row 1 only, over its scale";
     EXPECT_EQ(user.Errors(), std::vector<std::string>{});
+}
+
+// The answer of the item that was current, matched before another item became
+// current, must not reach the edit box of the new one: neither while it waits in
+// the worker nor while its GUI update waits for the GUI thread.
+TEST_F(BrowserTreadTest, AValueOfThePreviousCurrentItemIsNotHandedOverForTheNextOne) {
+    auto first = Item(5, 8);
+    auto second = Item(5, 15);
+    dispatch.SetReceiveMode(ReceiveMode::Browsing, first.get(), &watch);
+    Start();
+    worker->SetCurrentItem(first.get());
+    ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return guiUpdates == 1; }));
+
+    // Waiting in the worker.
+    Receive({ValueFrame(5, 8, 1234)});
+    ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return first->ValueKnown(); }));
+    ASSERT_TRUE(Passes(1));
+    worker->SetCurrentItem(second.get());
+    clock.Advance(101ms);
+    ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return guiUpdates == 2; }));
+
+    // Waiting for the GUI thread.
+    worker->SetCurrentItem(first.get());
+    Receive({ValueFrame(5, 8, 1235)});
+    ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return ToInteger(first->Value()) == 1235; }));
+    ASSERT_TRUE(Passes(1));
+    clock.Advance(101ms);
+    ASSERT_TRUE(user.WaitForGuiCall());
+    worker->SetCurrentItem(second.get());
+    ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return guiUpdates == 3; }));
+    EXPECT_THAT(edits, ::testing::IsEmpty());
+
+    // The new current item's own answer still comes through.
+    dispatch.SetReceiveMode(ReceiveMode::Browsing, second.get(), &watch);
+    Receive({ValueFrame(5, 15, 3000)});
+    ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return second->ValueKnown(); }));
+    ASSERT_TRUE(Passes(1));
+    clock.Advance(101ms);
+    ASSERT_TRUE(user.WaitFor([&](const RecordingUserPort&) { return guiUpdates == 4; }));
+    EXPECT_THAT(edits, ElementsAre("3000"));
 }
 
 TEST_F(BrowserTreadTest, GuiUpdatesComeAtMostEvery100msOfTheClock) {

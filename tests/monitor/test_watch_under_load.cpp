@@ -15,6 +15,7 @@
 
 #include "FakeDriver.h"
 #include "RecordingUserPort.h"
+#include "TempWorkDir.h"
 #include "app/Workbench.h"
 #include "app/buslink/BusFrame.h"
 #include "app/buslink/FrameId.h"
@@ -26,6 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::FakeDriver;
 using testing::RecordingUserPort;
+using testing::TempWorkDir;
 
 // Every count of a loss adds to Dropped; the driver's overrun has no count.
 TEST(ReceiveCounters, DroppedAddsEveryCountedLoss) {
@@ -82,16 +84,18 @@ constexpr std::uint8_t kFirstReg = 10;
 class WatchUnderLoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/tessaline-load-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder = name;
         // Two u16 registers of one device, as "Offline: Load CSV" reads them.
-        std::ofstream(folder + "/load.csv", std::ios::binary)
+        std::ofstream(folder.path() / "load.csv", std::ios::binary)
             << "Device: LOAD        Date: 12.12.2026\r\n"
             << kCsvColumnHeader << "\r\n"
             << "LOAD    ;$21;$A;$0;u16;AUS;;0;65535;R10;%d;Register 10;0\r\n"
             << "LOAD    ;$21;$B;$0;u16;AUS;;0;65535;R11;%d;Register 11;0\r\n";
-        ASSERT_EQ(workbench.LoadOffline(folder + "/load.csv").error, "");
+        ASSERT_TRUE(workbench.StartLoadOffline((folder.path() / "load.csv").string()));
+        workbench.WaitForWork(10s);
+        workbench.Tick();
+        const std::optional<CsvLoadResult> loaded = workbench.TakeOfflineLoadResult();
+        ASSERT_TRUE(loaded.has_value()) << "the load did not end within 10 s";
+        ASSERT_EQ(loaded->error, "");
         ASSERT_EQ(workbench.Items().size(), 2u);
         // A real driver's queue: 500 slots; what does not fit is lost and reported.
         driver.setReceiveLimit(500);
@@ -105,10 +109,9 @@ protected:
         }
         sink->changed.notify_all();
         user.BeginShutdown();
-        std::filesystem::remove_all(folder);
     }
 
-    std::string folder;
+    const TempWorkDir folder{TempWorkDir::Mode::Stay};
     FakeDriver driver{"libcorvane.so"};
     RecordingUserPort user;
     Workbench workbench{user, FAKE_DRIVER_DIR};

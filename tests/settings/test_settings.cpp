@@ -5,6 +5,7 @@
 
 #include "app/settings/AccessLevel.h"
 #include "app/settings/DeviceChoices.h"
+#include "app/settings/ScreenPlacement.h"
 #include "app/settings/Settings.h"
 #include "corvane_settings.h"
 #include "slcan_settings.h"
@@ -25,6 +26,39 @@ TEST(LoadSettings, AMissingFileOrKeyOrNumberGivesTheDefaults) {
         EXPECT_EQ(s.window, (WindowPlacement{150, 150, 674, 391, 291}));
         EXPECT_EQ(s.storedPassword, "QsDzev");
     }
+}
+
+// A damaged file: what lies outside its range is the default, like a missing key.
+TEST(LoadSettings, ValuesOutOfTheirRangeAreTheDefaults) {
+    testing::TempWorkDir dir;
+    dir.WriteFile("tessaline.ini", "[Permisions]\nCurrent=7\n[Options]\nConnection=-1\n[LogToFile]\nMaxRate=-3\n");
+    EXPECT_EQ(LoadSettings(dir.path() / "tessaline.ini"), Settings{});
+    dir.WriteFile("tessaline.ini", "[Permisions]\nCurrent=2\n[Options]\nConnection=4\n[LogToFile]\nMaxRate=0\n");
+    const Settings edge = LoadSettings(dir.path() / "tessaline.ini");
+    EXPECT_EQ(edge.accessLevel, 2);
+    EXPECT_EQ(edge.connectionType, 4);
+    dir.WriteFile("tessaline.ini", "[Options]\nConnection=5\n");
+    EXPECT_EQ(LoadSettings(dir.path() / "tessaline.ini").connectionType, 0);
+}
+
+TEST(PlaceOnScreen, TheWindowLiesWhollyOnAScreenAtAUsableSize) {
+    const std::vector<ScreenArea> screens = {{0, 0, 1920, 1050}, {1920, 0, 1280, 1024}};
+    const struct {
+        WindowPlacement stored;
+        WindowPlacement placed;
+        const char* what;
+    } cases[] = {
+        {{150, 150, 674, 391, 291}, {150, 150, 674, 391, 291}, "the defaults"},
+        {{100, 2000, 800, 600, 444}, {100, 2000, 800, 600, 444}, "on the second screen"},
+        {{150, -5000, 674, 391, 291}, {150, 150, 674, 391, 291}, "left of every screen"},
+        {{150, 150, 99999, 391, 291}, {150, 150, 674, 391, 291}, "wider than the screen"},
+        {{150, 150, 100, 50, 291}, {150, 150, 674, 391, 291}, "smaller than the window can be"},
+        {{900, 1800, 800, 600, 444}, {450, 1120, 800, 600, 444}, "hanging over the corner"},
+        {{150, 150, 674, 391, -7}, {150, 150, 674, 391, 291}, "a splitter above the window"},
+        {{150, 150, 674, 391, 900}, {150, 150, 674, 391, 291}, "a splitter below the window"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlaceOnScreen(c.stored, screens), c.placed) << c.what;
+    EXPECT_EQ(PlaceOnScreen({150, 150, 100, 99999, 291}, {}), (WindowPlacement{150, 150, 674, 99999, 291}));
 }
 
 TEST(LoadSettings, ReadsEveryKeyAsEarlierVersionsSpelledIt) {

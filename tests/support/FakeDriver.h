@@ -23,6 +23,7 @@ public:
         Bind("FakeUcan_Reset", reset);
         Bind("FakeUcan_SetResult", setResult);
         Bind("FakeUcan_SetCanStatus", setCanStatus);
+        Bind("FakeUcan_SetUsbStatus", setUsbStatus);
         Bind("FakeUcan_CallCount", callCount);
         Bind("FakeUcan_CallName", callName);
         Bind("FakeUcan_WrittenCount", writtenCount);
@@ -60,6 +61,7 @@ public:
     decltype(&FakeUcan_Reset) reset;
     decltype(&FakeUcan_SetResult) setResult;
     decltype(&FakeUcan_SetCanStatus) setCanStatus;
+    decltype(&FakeUcan_SetUsbStatus) setUsbStatus;
     decltype(&FakeUcan_CallCount) callCount;
     decltype(&FakeUcan_CallName) callName;
     decltype(&FakeUcan_WrittenCount) writtenCount;

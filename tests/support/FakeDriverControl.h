@@ -15,6 +15,8 @@ UCAN_EXPORT void FakeUcan_Reset(void);
 // The result that entry point name returns from now on (0 by default).
 UCAN_EXPORT void FakeUcan_SetResult(const char* name, uint8_t code);
 UCAN_EXPORT void FakeUcan_SetCanStatus(uint16_t status);
+// UsbStatus of the next status read only.
+UCAN_EXPORT void FakeUcan_SetUsbStatus(uint16_t status);
 // Calls in order, by name.
 UCAN_EXPORT size_t FakeUcan_CallCount(void);
 UCAN_EXPORT const char* FakeUcan_CallName(size_t index);

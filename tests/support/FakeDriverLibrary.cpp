@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -42,6 +43,7 @@ struct Driver {
     std::vector<CanFrame> written;
     std::map<std::string, std::uint8_t> results;
     std::uint16_t canStatus = 0;
+    std::uint16_t usbStatus = 0;  // given once, like the packet count of the system's drivers
     FakeUcanWriteHook writeHook = nullptr;
     void* writeHookContext = nullptr;
     UcanEventCallback eventCallback = nullptr;
@@ -208,7 +210,7 @@ UCAN_EXPORT UcanResult UcanGetStatus(UcanHandle, UcanStatus* status) {
     std::lock_guard lock(State().lock);
     status->CanStatus = static_cast<uint16_t>(State().canStatus | (State().overrun ? 0x0040 : 0));
     State().overrun = false;
-    status->UsbStatus = 0;
+    status->UsbStatus = std::exchange(State().usbStatus, std::uint16_t{0});
     return r;
 }
 UCAN_EXPORT UcanResult UcanDeinitCan(UcanHandle) {
@@ -232,6 +234,7 @@ UCAN_EXPORT void FakeUcan_Reset(void) {
     d.written.clear();
     d.results.clear();
     d.canStatus = 0;
+    d.usbStatus = 0;
     d.writeHook = nullptr;
     d.writeHookContext = nullptr;
     d.rxQueue.clear();
@@ -246,6 +249,10 @@ UCAN_EXPORT void FakeUcan_SetResult(const char* name, uint8_t code) {
 UCAN_EXPORT void FakeUcan_SetCanStatus(uint16_t status) {
     std::lock_guard lock(State().lock);
     State().canStatus = status;
+}
+UCAN_EXPORT void FakeUcan_SetUsbStatus(uint16_t status) {
+    std::lock_guard lock(State().lock);
+    State().usbStatus = status;
 }
 UCAN_EXPORT size_t FakeUcan_CallCount(void) {
     std::lock_guard lock(State().lock);

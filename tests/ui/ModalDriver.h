@@ -36,7 +36,8 @@ private:
     int seen_ = 0;
 };
 
-// Closes every message box that opens while it lives, keeping its text, icon and caption.
+// Closes every message box that opens while it lives, keeping its text, icon and
+// caption.
 class MessageBoxCloser {
 public:
     MessageBoxCloser() {
@@ -47,7 +48,9 @@ public:
             texts_ << box->text();
             icons_ << box->icon();
             captions_ << box->windowTitle();
-            box->button(QMessageBox::Ok)->click();
+            // A question (a file dialog's "replace it?") is answered yes.
+            QAbstractButton* answer = box->button(QMessageBox::Ok);
+            box->button(answer != nullptr ? QMessageBox::Ok : QMessageBox::Yes)->click();
         });
         timer_.start();
     }

@@ -90,7 +90,9 @@ private slots:
         QCOMPARE(grid.Cell(7, 0), QStringLiteral("Permissions"));
         QCOMPARE(grid.Cell(7, 1), QString());
         QCOMPARE(grid.Cell(5, 3), QString());
-        QVERIFY(!grid.isEnabled());
+        // Readable, as an enabled grid draws it, but nothing to select.
+        QVERIFY(grid.isEnabled());
+        QCOMPARE(grid.selectionMode(), QAbstractItemView::NoSelection);
 
         auto item = MakeItem({.rights = 0x4C, .printFormat = "%d rpm"});
         item->regId = 17;

@@ -1,6 +1,7 @@
 // The event list and the status bar, also fed through the user port from workers.
 #include <QFileDialog>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTime>
 #include <QtTest>
 #include <thread>
@@ -62,6 +63,17 @@ private slots:
         const QTime shown = QTime::fromString(Cell(list, 1, 1), QStringLiteral("HH:mm:ss"));
         QVERIFY2(shown.isValid(), qPrintable(Cell(list, 1, 1)));
         QVERIFY(qAbs(shown.secsTo(before)) <= 2);
+    }
+
+    // A twelve-hour desktop's times keep their AM and PM in view.
+    void theTimeColumnShowsTheWholeTime() {
+        EventList list(nullptr, QLocale(QLocale::English, QLocale::UnitedStates));
+        list.AddEvent(kEventSuccess, kSourceUser, QStringLiteral("Connected"));
+        const QString time = Cell(list, 0, 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^1?[0-9]:[0-5][0-9]:[0-5][0-9] [AP]M$")).match(time).hasMatch(),
+                 qPrintable(time));
+        const int widest = list.fontMetrics().horizontalAdvance(QStringLiteral("10:58:58 PM"));
+        QVERIFY2(widest < list.columnWidth(1), qPrintable(QStringLiteral("%1 px in %2").arg(widest).arg(list.columnWidth(1))));
     }
 
     void theAdapterIsNamedUntilTheWindowGivesTheDeviceNames() {

@@ -1,4 +1,5 @@
 // The value editor driven with keys, clicks and the wheel.
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,6 +93,36 @@ private slots:
         QCOMPARE(e.Edit()->text(), QStringLiteral("123"));
     }
 
+    // The item's stored value may be old: until its answer arrives the box is empty
+    // and neither "Program" nor Enter sends anything.
+    void nothingIsWrittenBeforeTheValueArrives() {
+        Editor e;
+        auto item = MakeItem({.rights = kUserWritableNv, .value = std::int64_t{5}});
+        e.editor.SetItem(item.get(), AccessLevel::User, true);
+        auto* program = e.Get<QPushButton>("BtnProgram");
+        QVERIFY(!program->isHidden());
+        QVERIFY(!program->isEnabled());
+        e.editor.WriteFromEditor(true);
+        e.editor.WriteFromEditor(false);
+        QCOMPARE(e.writes.size(), 0);
+        QCOMPARE(e.Edit()->text(), QString());
+
+        e.editor.ShowArrivedValue(QStringLiteral("12"));
+        QVERIFY(program->isEnabled());
+        QTest::mouseClick(program, Qt::LeftButton);
+        QCOMPARE(e.writes.size(), 1);
+        QCOMPARE(ToInteger(item->Value()), 12);
+
+        // A value the user types is the user's to write.
+        e.editor.SetItem(item.get(), AccessLevel::User, true);
+        QVERIFY(!program->isEnabled());
+        QTest::keyClicks(e.Edit(), QStringLiteral("7"));
+        QVERIFY(program->isEnabled());
+        QTest::mouseClick(program, Qt::LeftButton);
+        QCOMPARE(e.writes.size(), 2);
+        QCOMPARE(ToInteger(item->Value()), 7);
+    }
+
     void enterWritesANewValueLimitedAndProgramWritesEvenTheSame() {
         Editor e;
         auto item = MakeItem({.rights = kUserWritableNv, .value = std::int64_t{5}});
@@ -118,6 +149,49 @@ private slots:
         QTest::mouseClick(e.Get<QPushButton>("BtnProgram"), Qt::LeftButton);
         QCOMPARE(e.writes.size(), 2);
         QCOMPARE(e.writes[1][1].toBool(), true);
+    }
+
+    // A str8 register takes eight characters; the box then shows what was written.
+    void aTextRegisterTakesWhatItHolds() {
+        Editor e;
+        auto text = MakeItem({.rights = kUserWritableNv, .type = DataType::Str8, .printFormat = "%s",
+                              .value = std::string("old")});
+        e.editor.SetItem(text.get(), AccessLevel::User, true);
+        QCOMPARE(e.Edit()->maxLength(), 8);
+        QTest::keyClicks(e.Edit(), QStringLiteral("ABCDEFGHIJ"));
+        QCOMPARE(e.Edit()->text(), QStringLiteral("ABCDEFGH"));
+        e.Edit()->setText(QStringLiteral("ab\u20AC"));  // a character the device cannot hold
+        QTest::keyClick(e.Edit(), Qt::Key_Return);
+        QCOMPARE(e.writes.size(), 1);
+        QCOMPARE(e.Edit()->text(), QStringLiteral("ab?"));
+
+        auto number = MakeItem({.rights = kUserWritableNv});
+        e.editor.SetItem(number.get(), AccessLevel::User, true);
+        QCOMPARE(e.Edit()->maxLength(), 10);
+    }
+
+    // The enter sign appears beside the box without pushing "Program" aside, in a row
+    // that leaves the editor room as the main window's does.
+    void programStaysInPlaceWhenTheEnterSignShows() {
+        QWidget row;
+        auto* editor = new ItemEditor;
+        auto* layout = new QHBoxLayout(&row);
+        layout->addWidget(editor);
+        layout->addStretch();
+        layout->addWidget(new QLabel(QStringLiteral("V0.01")));
+        row.resize(500, 40);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        auto item = MakeItem({.rights = kUserWritableNv});
+        editor->SetItem(item.get(), AccessLevel::User, true);
+        editor->ShowArrivedValue(QStringLiteral("5"));
+        auto* program = row.findChild<QPushButton*>(QStringLiteral("BtnProgram"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // the layout as shown
+        const int before = program->mapTo(&row, QPoint(0, 0)).x();
+        QTest::keyClicks(row.findChild<QLineEdit*>(QStringLiteral("Edit")), QStringLiteral("1"));
+        QVERIFY(row.findChild<QToolButton*>(QStringLiteral("btEnter"))->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(program->mapTo(&row, QPoint(0, 0)).x(), before);
     }
 
     void aTextThatIsNoNumberIsReportedAndChangesNothing() {

@@ -3,6 +3,7 @@
 // tree, the value editor, disconnecting and refreshing, against the virtual bench
 // through libcorvane.so.
 #include <signal.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <QAction>
@@ -12,6 +13,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -19,11 +23,13 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QFileDialog>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "BenchSession.h"
 #include "ModalDriver.h"
@@ -32,10 +38,14 @@
 #include "VirtualBus.h"
 #include "app/buslink/DriverLibrary.h"
 #include "app/menus/CsvFile.h"
+#include "app/menus/CsvWriter.h"
+#include "app/menus/ValueConvert.h"
 #include "app/menus/ValueText.h"
 #include "app/settings/Settings.h"
 #include "app/settings/SettingsLocation.h"
 #include "app/ui/AboutBox.h"
+#include "app/ui/DeviceTree.h"
+#include "app/ui/MainStatusBar.h"
 #include "app/ui/MainWindow.h"
 #include "tests/support/TempWorkDir.h"
 #include "app/ui/OptionsDialog.h"
@@ -64,6 +74,16 @@ int NodeCount(QTreeWidget* tree) {
     int count = 0;
     for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) ++count;
     return count;
+}
+
+// Chooses file in the "Offline: Load CSV" dialog.
+void LoadCsvFile(QWidget& window, const fs::path& file) {
+    WhenModal<QFileDialog> dialog([&](QFileDialog* d) {
+        d->selectFile(QString::fromStdString(file.string()));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    Action(window, "LoadCSV")->trigger();
+    QCOMPARE(dialog.Seen(), 1);
 }
 
 // Which menu entries are enabled, in the order of the list below.
@@ -96,6 +116,36 @@ private:
         return session.OnBus([&](bench::VirtualBus& bus) { return bus.DeviceAt(7)->Value(reg, bench::BenchTime{0}); });
     }
 
+    // Returns, holding the GUI thread, once the watch worker has matched a new answer
+    // of the current register (reg on device 7) that no GUI update has shown yet: a
+    // new value is set on the bench and asked for during an update, and the worker
+    // has about 100 ms until its next one. Tried again when the answer comes too late.
+    static bool HoldWithAnswerPending(MainWindow& window, testing::BenchSession& session, std::uint8_t reg) {
+        const MenuItemType* item = window.Bench().CurrentItem();
+        for (std::int64_t value = 1200; value < 1210; ++value) {
+            bool set = false;
+            const auto listener = window.Bench().OnMonitorUpdate([&] {
+                if (set) return;
+                session.OnBus([&](bench::VirtualBus& bus) { bus.DeviceAt(7)->SetValue(reg, bench::RegisterValue(value)); });
+                // Asked at once rather than at the next listen period, which may come
+                // just after the worker's next update.
+                window.Bench().StartListening(*window.Bench().CurrentItem());
+                set = true;
+            });
+            QElapsedTimer waited;
+            waited.start();
+            while (!set && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            window.Bench().RemoveMonitorListener(listener);
+            QElapsedTimer held;
+            held.start();
+            // Polled without serving events, leaving the processor to the bench and the worker.
+            while (ToInteger(item->Value()) != value && held.elapsed() < 1000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (ToInteger(item->Value()) == value) return true;
+        }
+        return false;
+    }
+
     // Types into the edit box as the user does and presses Enter.
     static void TypeAndEnter(QWidget& window, const QString& text) {
         QLineEdit* edit = Edit(window);
@@ -124,6 +174,13 @@ private slots:
         QCOMPARE(Action(*window, "InsertWatch")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
         QCOMPARE(Action(*window, "mShowHelp")->shortcut(), QKeySequence(Qt::Key_F1));
         QCOMPARE(Action(*window, "Connect")->statusTip(), QStringLiteral("Connects to CAN"));
+        QCOMPARE(window->size(), QSize(674, 391));
+        // Nothing measured yet; a menu entry's hint leaves the panels in view.
+        QCOMPARE(Child<MainStatusBar>(*window, "StatusBar")->LoadText(), QString());
+        Action(*window, "Connect")->showStatusText(window->menuBar());
+        QCOMPARE(window->statusBar()->currentMessage(), QString());
+        QVERIFY(Child<QWidget>(*window, "BusStatusPanel")->isVisible());
+        QVERIFY(Child<QWidget>(*window, "BusLoadPanel")->isVisible());
         QCOMPARE(QLocale().toString(1234.5), QStringLiteral("1234.5"));
 
         QString aboutVersion;
@@ -154,17 +211,20 @@ private slots:
         const fs::path corvane = folder.path() / kCorvaneFileName;
         const std::string corvaneText = "[init]\r\nport=\\\\.\\" + port.string() + "\r\nbaudrate=115200\r\n";
         WriteFile(corvane, corvaneText);
+        QRect screen;
         {
             auto window = OpenWindow(folder.path());
             QCOMPARE(window->Level(), AccessLevel::User);
+            screen = window->screen()->availableGeometry();
             window->close();
         }
         const Settings saved = LoadSettings(folder.path() / kSettingsFileName);
         QVERIFY(fs::exists(folder.path() / kSettingsFileName));
         QCOMPARE(saved.accessLevel, 0);
         QCOMPARE(saved.connectionType, 0);
-        QCOMPARE(saved.window.left, 150);
-        QCOMPARE(saved.window.top, 150);
+        // The default place, moved in as far as a small screen needs.
+        QCOMPARE(saved.window.left, std::min(150, screen.x() + screen.width() - 674));
+        QCOMPARE(saved.window.top, std::min(150, screen.y() + screen.height() - 391));
         QCOMPARE(ReadAdapterDevice(folder.path(), kSerialConnection), std::optional<std::string>(port.string()));
         if (!portPresent) QCOMPARE(ReadFile(corvane), corvaneText);
         if (portPresent) QVERIFY(ReadFile(corvane).find("baudrate=115200") != std::string::npos);
@@ -206,20 +266,77 @@ private slots:
         QCOMPARE(LoadSettings(folder.path() / kSettingsFileName).storedPassword, std::string("guess"));
     }
 
-    void aSignalClosesTheWindowAndSavesTheSettings_data() {
-        QTest::addColumn<int>("signal");
-        QTest::newRow("SIGINT") << SIGINT;
-        QTest::newRow("SIGTERM") << SIGTERM;
+    // A settings folder that cannot hold files: the window starts with the defaults,
+    // says so in the event list, and says at close that nothing was saved.
+    void anUnusableSettingsFolderIsReportedInTheWindow() {
+        const TempWorkDir scratch(TempWorkDir::Mode::Stay);
+        WriteFile(scratch.path() / "a-file", "");
+        const fs::path folder = scratch.path() / "a-file" / "settings";
+        auto window = OpenWindow(folder);
+        QCOMPARE(window->Level(), AccessLevel::User);
+        const auto rows = EventRows(*window);
+        QCOMPARE(rows.size(), std::size_t{1});
+        QVERIFY2(rows.front().message.startsWith(QStringLiteral("Settings cannot be saved in ") +
+                                                 QString::fromStdString(folder.string())),
+                 qPrintable(rows.front().message));
+        QCOMPARE(rows.front().source, QStringLiteral("User:255"));
+
+        MessageBoxCloser boxes;
+        window->close();
+        QCOMPARE(boxes.Texts().size(), 1);
+        QVERIFY2(boxes.Texts().front().contains(QStringLiteral("tessaline.ini")), qPrintable(boxes.Texts().front()));
+        QCOMPARE(boxes.Icons().front(), QMessageBox::Critical);
     }
 
-    void aSignalClosesTheWindowAndSavesTheSettings() {
-        QFETCH(int, signal);
+    // A damaged settings file neither hides the window nor sets values out of range.
+    void aDamagedSettingsFileStartsAVisibleWindow() {
+        const TempWorkDir folder(TempWorkDir::Mode::Stay);
+        WriteFile(folder.path() / kSettingsFileName,
+                  "[WindowPosition]\nLeft=-5000\nWidth=99999\n[LogToFile]\nMaxRate=-3\n");
+        auto window = OpenWindow(folder.path());
+        const QRect screen = window->screen()->availableGeometry();
+        QVERIFY2(screen.contains(QRect(window->pos(), window->size())),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(window->x()).arg(window->y()).arg(window->width()).arg(window->height())));
+        QCOMPARE(window->width(), 674);
+        QCOMPARE(window->Bench().MaxLogRate(), 0);
+    }
+
+    // "OK" gives the watch log the new rate at once, not at the next "OK".
+    void theNewLogRateReachesTheLogOnTheFirstOk() {
         const TempWorkDir folder(TempWorkDir::Mode::Stay);
         auto window = OpenWindow(folder.path());
+        QCOMPARE(window->Bench().MaxLogRate(), 0);
+        WhenModal<OptionsDialog> options([](OptionsDialog* dialog) {
+            auto* rate = dialog->findChild<QLineEdit*>(QStringLiteral("edMaxLogRate"));
+            rate->selectAll();
+            QTest::keyClicks(rate, QStringLiteral("30"));
+            dialog->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+        });
+        Action(*window, "Options1")->trigger();
+        QCOMPARE(options.Seen(), 1);
+        QCOMPARE(window->Bench().MaxLogRate(), 30);
+    }
+
+    void aSignalClosesTheWindowAndSavesTheSettings_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("usableFolder");
+        QTest::newRow("SIGINT") << SIGINT << true;
+        QTest::newRow("SIGTERM") << SIGTERM << true;
+        QTest::newRow("SIGTERM, settings not saved") << SIGTERM << false;
+    }
+
+    // Nobody may be there to close a message box: the window closes all the same.
+    void aSignalClosesTheWindowAndSavesTheSettings() {
+        QFETCH(int, signal);
+        QFETCH(bool, usableFolder);
+        const TempWorkDir scratch(TempWorkDir::Mode::Stay);
+        WriteFile(scratch.path() / "a-file", "");
+        const fs::path folder = usableFolder ? scratch.path() : scratch.path() / "a-file" / "settings";
+        auto window = OpenWindow(folder);
         new QuitOnSignals(window.get());
         ::raise(signal);
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
-        QVERIFY(fs::exists(folder.path() / kSettingsFileName));
+        QCOMPARE(fs::exists(folder / kSettingsFileName), usableFolder);
     }
 
     void shrinkingTheWindowShrinksTheEventList() {
@@ -334,6 +451,91 @@ private slots:
         QTRY_VERIFY(!ScanWindowOf(*window)->isVisible());
         QVERIFY(window->centralWidget()->isEnabled());
         QVERIFY(window->Bench().Items().empty());
+        // Connected all the same, and the label says what is true.
+        QVERIFY(HasEvent(*window, QStringLiteral("Connected")));
+        QVERIFY(Action(*window, "Disconnect1")->isEnabled());
+        QCOMPARE(LabelText(*window, "STlabel"), QStringLiteral("No devices online"));
+        Action(*window, "Disconnect1")->trigger();
+        QCOMPARE(LabelText(*window, "STlabel"), QStringLiteral("Not connected"));
+        QCOMPARE(Tree(*window)->topLevelItem(0)->text(0), QStringLiteral("Not connected"));
+    }
+
+    // A file with no rows, or whose first row fails, leaves no node of the records
+    // loaded before.
+    void loadingACsvFileClearsTheTreeFirst() {
+        const TempWorkDir folder(TempWorkDir::Mode::Stay);
+        const std::string header = "Device: PUMP        Date: 1.1.2024\r\n" + std::string(kCsvColumnHeader) + "\r\n";
+        const fs::path good = folder.path() / "good.csv";
+        WriteFile(good, header + "PUMP    ;$5;$8;$0;u16;AUS;NV;0;3000;SPD;%d rpm;Speed;1234\r\n");
+        const fs::path empty = folder.path() / "empty.csv";
+        WriteFile(empty, header);
+        const fs::path bad = folder.path() / "bad.csv";
+        WriteFile(bad, header + "PUMP    ;$5;$8;;u16;AUS;NV;0;3000;SPD;%d rpm;Speed;1234\r\n");
+        auto window = OpenWindow(folder.path());
+        const auto load = [&](const fs::path& file) {
+            LoadCsvFile(*window, file);
+            QTRY_VERIFY_WITH_TIMEOUT(window->menuBar()->isEnabled(), 10000);
+        };
+        for (const fs::path& file : {empty, bad}) {
+            load(good);
+            QVERIFY(NodeNamed(Tree(*window), QStringLiteral("Speed")) != nullptr);
+            MessageBoxCloser boxes;
+            load(file);
+            QCOMPARE(boxes.Texts().size(), file == bad ? 1 : 0);
+            QCOMPARE(NodeCount(Tree(*window)), 1);
+            QCOMPARE(Tree(*window)->topLevelItem(0)->text(0), QStringLiteral("Not connected"));
+            QCOMPARE(LabelText(*window, "STlabel"), QStringLiteral("Not connected"));
+        }
+    }
+
+    // A large file is read while the window goes on turning its loop: the status bar
+    // tells how far the reading has come and the menus rest until the rows are in place.
+    void aLargeCsvFileLoadsWhileTheWindowShowsItsProgress() {
+        const TempWorkDir folder(TempWorkDir::Mode::Stay);
+        const fs::path file = folder.path() / "large.csv";
+        constexpr int kRows = 60000;
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << "Device: PUMP        Date: 1.1.2024\r\n" << kCsvColumnHeader << "\r\n";
+            for (int i = 0; i < kRows; ++i)
+                out << "PUMP    ;$5;" << i % 200 << ";$0;u16;AUS;NV;0;3000;SPD;%d rpm;Speed " << i << ";1234\r\n";
+        }
+        auto window = OpenWindow(folder.path());
+        auto* panel = Child<QLabel>(*window, "TransferPanel");
+        QStringList progress;
+        bool menusRested = true;
+        LoopGapProbe probe([&] {
+            if (panel->text().isEmpty()) return;
+            if (!progress.contains(panel->text())) progress << panel->text();
+            menusRested = menusRested && !window->menuBar()->isEnabled();
+        });
+        LoadCsvFile(*window, file);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Bench().Items().size() == std::size_t{kRows} && window->menuBar()->isEnabled(),
+                                 60000);
+        probe.Stop();
+        QVERIFY2(!progress.isEmpty(), "no progress was shown while the file was read");
+        QVERIFY2(progress.front().startsWith(QStringLiteral("Loading CSV file: ")), qPrintable(progress.join('|')));
+        QVERIFY(menusRested);
+        QCOMPARE(panel->text(), QString());
+        QCOMPARE(NodeCount(Tree(*window)), kRows + 1);
+        QVERIFY(NodeNamed(Tree(*window), QStringLiteral("Speed %1").arg(kRows - 1)) != nullptr);
+    }
+
+    // A FIFO or a device is no file to load: refused at once with the read error,
+    // with the window usable after it.
+    void aCsvFileThatIsNoRegularFileIsRefused() {
+        const TempWorkDir folder(TempWorkDir::Mode::Stay);
+        const fs::path fifo = folder.path() / "pipe.csv";
+        QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
+        auto window = OpenWindow(folder.path());
+        for (const fs::path& file : {fifo, fs::path("/dev/zero")}) {
+            MessageBoxCloser boxes;
+            LoadCsvFile(*window, file);
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.Texts(), QStringList{QString::fromLatin1(kCsvReadErrorText)}, 10000);
+            QTRY_VERIFY(window->menuBar()->isEnabled());
+            QVERIFY(window->Bench().Items().empty());
+            QCOMPARE(LabelText(*window, "STlabel"), QStringLiteral("Not connected"));
+        }
     }
 
     // The tree by level, and the current item kept (or replaced by the first node)
@@ -395,13 +597,10 @@ private slots:
         QTRY_COMPARE(BenchValue(*session, 8), std::optional(bench::RegisterValue(std::int64_t{1234})));
         Action(*window, "Disconnect1")->trigger();
 
-        WhenModal<QFileDialog> load([&](QFileDialog* dialog) {
-            dialog->selectFile(QString::fromStdString(csv.string()));
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-        Action(*window, "LoadCSV")->trigger();
-        QCOMPARE(load.Seen(), 1);
+        // Offline: the saved values come back from the file.
+        LoadCsvFile(*window, csv);
         QCOMPARE(window->Bench().CurrentItem(), nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(window->menuBar()->isEnabled() && !window->Bench().Items().empty(), 10000);
         QTreeWidgetItem* speed = NodeNamed(Tree(*window), QStringLiteral("Mixer speed"));
         QVERIFY(speed != nullptr);
         DoubleClick(Tree(*window), speed);
@@ -504,6 +703,42 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window->Bench().CurrentPhase() == Phase::Hidden && window->Bench().ItemsVersion() > version,
                                  kScanMs);
         QCOMPARE(NodeCount(Tree(*window)), 3);
+    }
+
+    // The first register's newest answer has been matched, but its GUI update has not
+    // run, when the user picks a second register that does not answer: the box stays
+    // empty and "Program" cannot write the first register's value into the second.
+    void aNewRegisterNeverShowsNorProgramsThePreviousOnesValue() {
+        auto session = StartBench("one-device.json", "[Permisions]\nCurrent=1\n[Password]\nPermissions=PRv53wd\n");
+        auto window = OpenWindow(fs::current_path());
+        CONNECT_AND_LOAD_ONE(*window);
+        QCOMPARE(window->Level(), AccessLevel::Service);
+        auto* tree = static_cast<DeviceTree*>(Tree(*window));
+        const int limit = tree->AbsoluteIndex(NodeNamed(tree, QStringLiteral("Service limit")));
+        DoubleClick(tree, NodeNamed(tree, QStringLiteral("Mixer speed")));
+        QTRY_COMPARE(Edit(*window)->text(), QStringLiteral("1500"));
+
+        // The GUI thread serves nothing from here until the second register is chosen.
+        QVERIFY(HoldWithAnswerPending(*window, *session, 8));
+        session->OnBus([](bench::VirtualBus& bus) { bus.DeviceAt(7)->Faults().noValues = true; });
+        window->SelectNode(limit);
+        QVERIFY(LabelText(*window, "STlabel").endsWith(QStringLiteral(": Service limit")));
+
+        int updates = 0;
+        const auto listener = window->Bench().OnMonitorUpdate([&] { ++updates; });
+        QTRY_VERIFY(updates >= 2);  // the held update and the next one have been shown
+        window->Bench().RemoveMonitorListener(listener);
+        QCOMPARE(Edit(*window)->text(), QString());
+        auto* program = Child<QPushButton>(*window, "BtnProgram");
+        QVERIFY(program->isVisible());
+        QVERIFY(!program->isEnabled());
+        program->click();
+
+        // Asked again, the register answers after anything the click could have sent.
+        session->OnBus([](bench::VirtualBus& bus) { bus.DeviceAt(7)->Faults().noValues = false; });
+        window->SelectNode(limit);
+        QTRY_COMPARE(Edit(*window)->text(), QStringLiteral("500"));
+        QCOMPARE(BenchValue(*session, 10), std::optional(bench::RegisterValue(std::int64_t{500})));
     }
 
     // The window's event loop keeps running while a slow device's menu downloads.

@@ -11,6 +11,7 @@
 #include "FakeDriver.h"
 #include "HeldWrites.h"
 #include "ModalDriver.h"
+#include "TempWorkDir.h"
 #include "WindowDriving.h"
 #include "app/settings/SettingsLocation.h"
 #include "app/ui/MainWindow.h"
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 using testing::FakeDriver;
 using testing::HeldWrites;
 using testing::MessageBoxCloser;
+using testing::TempWorkDir;
 using testing::window::Action;
 using testing::window::Child;
 using testing::window::LoopGapProbe;
@@ -35,11 +37,8 @@ private slots:
     void initTestCase() { FixNumberFormat(); }
 
     void aStalledAdapterNeverStallsTheWindowAndItsRefusedFramesAreShown() {
-        char name[] = "/tmp/tessaline-stalled-XXXXXX";
-        QVERIFY(mkdtemp(name) != nullptr);
-        const fs::path folder = name;
-        const fs::path previous = fs::current_path();
-        fs::current_path(folder);
+        const TempWorkDir scratch;  // entered: the drivers read their files from there
+        const fs::path& folder = scratch.path();
         WriteFile(folder / kSettingsFileName, "[Options]\nConnection=2\n");
         FakeDriver driver("libcorvane.so");
         MessageBoxCloser boxes;  // "No devices online" when the scan ends
@@ -72,8 +71,6 @@ private slots:
             held.Release();  // lets the disconnect on closing go through
             window.close();
         }
-        fs::current_path(previous);
-        fs::remove_all(folder);
     }
 };
 

@@ -2,6 +2,7 @@
 // libcorvane.so: "Get data file" and "Set data file", the "CAN debugger" window and
 // the "ID programmer".
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include "VirtualBus.h"
 #include "WindowDriving.h"
 #include "app/buslink/DriverLibrary.h"
+#include "app/buslink/uCANwrProcess.h"
 #include "app/settings/SettingsLocation.h"
 #include "app/ui/FrameDebugger.h"
 #include "app/ui/IdProgrammerDialog.h"
@@ -198,6 +200,67 @@ private slots:
         QCOMPARE(EventRows(*window_), rowsBefore);
         QVERIFY(!window_->Bench().DataFile().Running());
         QVERIFY(BenchDataFile(7).empty());
+    }
+
+    // What is no regular file, or is larger than any upload can carry, is refused
+    // before a byte of it is read, and nothing is sent.
+    void aFileThatCannotBeSentIsRefusedUnread_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "fifo" << "not a regular file";
+        QTest::newRow("device") << "device" << "not a regular file";
+        QTest::newRow("too large") << "large" << QStringLiteral("larger than %1 bytes").arg(kLargestUploadBlock);
+    }
+
+    void aFileThatCannotBeSentIsRefusedUnread() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        Open("one-device.json");
+        SelectNode(QStringLiteral(":7"));
+        fs::path file = fs::current_path() / "zero.bin";  // a link to a device that never ends
+        fs::remove(file);
+        if (kind == QStringLiteral("device")) {
+            fs::create_symlink("/dev/zero", file);
+        } else if (kind == QStringLiteral("fifo")) {
+            file = fs::current_path() / "pipe.bin";
+            fs::remove(file);
+            QCOMPARE(mkfifo(file.c_str(), 0600), 0);
+        } else if (kind == QStringLiteral("large")) {
+            file = fs::current_path() / "large.bin";
+            WriteFile(file, "");
+            fs::resize_file(file, kLargestUploadBlock + 1);
+        }
+        const QStringList rowsBefore = EventRows(*window_);
+        MessageBoxCloser boxes;
+        auto load = ChooseFile(QStringLiteral("Load data from file"), file);
+        Action(*window_, "Setdatafile1")->trigger();
+        QCOMPARE(boxes.Texts(),
+                 QStringList{QStringLiteral("Cannot read the file %1: %2").arg(QString::fromStdString(file.string()), reason)});
+        QCOMPARE(EventRows(*window_), rowsBefore);
+        QVERIFY(!window_->Bench().DataFile().Running());
+        QVERIFY(BenchDataFile(7).empty());
+    }
+
+    // One transfer at a time, and the bus stays connected while it runs.
+    void aRunningTransferRefusesAnotherAndKeepsTheConnection() {
+        Open("default.json", {33});
+        session_->OnBus([](bench::VirtualBus& bus) { bus.DeviceAt(33)->Faults().chunkInterval = bench::BenchTime(10); });
+        SelectNode(QStringLiteral(":33"));
+        auto save = ChooseFile(QStringLiteral("Save getted data to file"), {});
+        Action(*window_, "Getdatafile1")->trigger();
+        QVERIFY(window_->Bench().DataFile().Running());
+        for (const char* entry : {"Disconnect1", "GetMenu1", "SaveCSV"})
+            QVERIFY2(!Action(*window_, entry)->isEnabled(), entry);
+        {
+            MessageBoxCloser boxes;
+            Action(*window_, "Getdatafile1")->trigger();
+            Action(*window_, "Setdatafile1")->trigger();
+            QCOMPARE(boxes.Texts(), QStringList(2, QStringLiteral("A transfer is running")));
+        }
+        QVERIFY(window_->Bench().DataFile().Running());
+        QTRY_COMPARE_WITH_TIMEOUT(save->Seen(), 1, kScanMs);
+        for (const char* entry : {"Disconnect1", "GetMenu1", "SaveCSV"}) QVERIFY2(Action(*window_, entry)->isEnabled(), entry);
+        QCOMPARE(EventRows(*window_).filter(QStringLiteral("Getting data file...")).size(), 1);
     }
 
     // A device that refuses the block; a device without a data file: no save dialog.

@@ -2,8 +2,11 @@
 // bench through libcorvane.so: the rows of the three watch modes filling as values
 // arrive, the refusals, the grid's popup menu, the log file, "Show" and the device
 // error reports in the event list.
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTest>
@@ -16,6 +19,7 @@
 #include "VirtualBus.h"
 #include "WindowDriving.h"
 #include "app/ui/MainStatusBar.h"
+#include "app/ui/PasswordDialog.h"
 #include "app/ui/ProcessSetup.h"
 #include "app/ui/StatusIcons.h"
 
@@ -109,7 +113,7 @@ private slots:
         QWidget& window = *window_;
         QCOMPARE(Cell(window, 0, 0), QStringLiteral("Name"));
         QCOMPARE(Cell(window, 0, 3), QStringLiteral("Time"));
-        QVERIFY(Grid(window)->isEnabled());
+        QCOMPARE(Grid(window)->selectionMode(), QAbstractItemView::SingleSelection);
         QVERIFY(Action(window, "InsertWatch")->isEnabled());
         QVERIFY(!Action(window, "DeleteWatch")->isEnabled());
 
@@ -121,6 +125,10 @@ private slots:
         QCOMPARE(FilledRows(window), 2);
         QCOMPARE(Cell(window, 1, 0), QStringLiteral("Mixer load"));
         QCOMPARE(Cell(window, 1, 2), QStringLiteral("MIXER   :7 Load"));
+        for (const int row : {1, 2}) {
+            const int width = Grid(window)->fontMetrics().horizontalAdvance(Cell(window, row, 2));
+            QVERIFY2(width < Grid(window)->columnWidth(2), qPrintable(QStringLiteral("%1 px, column %2").arg(width).arg(Grid(window)->columnWidth(2))));
+        }
         QVERIFY(Action(window, "DeleteWatch")->isEnabled());
         QVERIFY(Action(window, "LogToFile")->isEnabled());
 
@@ -232,12 +240,67 @@ private slots:
         QVERIFY(!Action(window, "LogToFile")->isChecked());
         QVERIFY(window_->Bench().WatchRows().empty());
         QCOMPARE(Cell(window, 0, 0), QStringLiteral("Parameter"));
-        QVERIFY(!Grid(window)->isEnabled());
+        QCOMPARE(Grid(window)->selectionMode(), QAbstractItemView::NoSelection);
         QVERIFY(!Action(window, "InsertWatch")->isEnabled());
         Action(window, "ShowWatch")->trigger();
         QCOMPARE(Cell(window, 0, 0), QStringLiteral("Name"));
         QCOMPARE(FilledRows(window), 0);
         QVERIFY(!Action(window, "DeleteWatch")->isEnabled());
+    }
+
+    // After each change of the list nothing is highlighted, so a highlighted row is
+    // always the one Ctrl+D deletes.
+    void aChangeOfTheListLeavesNoRowHighlighted() {
+        OpenConnected();
+        QWidget& window = *window_;
+        SelectNode(window, "Mixer speed");
+        for (int i = 0; i < 3; ++i) PressCtrl(window, Qt::Key_L);
+        QTableWidget* grid = Grid(window);
+        const auto clickRow = [&](int row) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row - 1, 0)).center());
+        };
+        clickRow(2);
+        QVERIFY(!grid->selectedItems().isEmpty());
+        PressCtrl(window, Qt::Key_P);
+        QVERIFY(grid->selectedItems().isEmpty());
+        QCOMPARE(FilledRows(window), 4);
+
+        clickRow(3);
+        PressCtrl(window, Qt::Key_D);
+        QCOMPARE(FilledRows(window), 3);
+        QVERIFY(grid->selectedItems().isEmpty());
+        clickRow(1);
+        PressCtrl(window, Qt::Key_D);
+        QCOMPARE(FilledRows(window), 2);
+        QVERIFY(grid->selectedItems().isEmpty());
+    }
+
+    // A wrong password drops the level to User: the rows of what User level hides go,
+    // with or without a current item, and the rest stay.
+    void aLowerLevelRemovesTheRowsItHides() {
+        session_ = StartBench("one-device.json", "[Permisions]\nCurrent=1\n[Password]\nPermissions=PRv53wd\n");
+        window_ = OpenWindow(fs::current_path());
+        CONNECT_AND_LOAD_ONE(*window_);
+        QWidget& window = *window_;
+        SelectNode(window, "Service limit");
+        PressCtrl(window, Qt::Key_I);
+        SelectNode(window, "Mixer speed");
+        PressCtrl(window, Qt::Key_I);
+        SelectNode(window, "Service limit");
+        PressCtrl(window, Qt::Key_P);
+        QCOMPARE(FilledRows(window), 3);
+        QCOMPARE(window_->Bench().CurrentItem(), nullptr);
+
+        WhenModal<PasswordDialog> password([](PasswordDialog* dialog) {
+            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("edPassword")), QStringLiteral("wrong"));
+            dialog->accept();
+        });
+        Action(window, "aPassword")->trigger();
+        QCOMPARE(password.Seen(), 1);
+        QCOMPARE(window_->Level(), AccessLevel::User);
+        QCOMPARE(FilledRows(window), 1);
+        QCOMPARE(Cell(window, 1, 0), QStringLiteral("Mixer speed"));
+        QCOMPARE(window_->Bench().WatchRows().size(), std::size_t{1});
     }
 
     // "Log to file" cancelled stays checked with nothing logged; choosing it again unchecks it.
@@ -253,6 +316,28 @@ private slots:
         QVERIFY(!window_->Bench().Logging());
         Action(window, "LogToFile")->trigger();
         QVERIFY(!Action(window, "LogToFile")->isChecked());
+    }
+
+    // A FIFO that nobody reads is refused at once with the reason, instead of
+    // holding the window until a reader comes.
+    void aLogToAFifoWithoutReaderIsRefused() {
+        OpenConnected();
+        QWidget& window = *window_;
+        SelectNode(window, "Mixer speed");
+        PressCtrl(window, Qt::Key_I);
+        const fs::path fifo = fs::current_path() / "pipe.ASC";
+        fs::remove(fifo);
+        QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
+        MessageBoxCloser boxes;
+        WhenModal<QFileDialog> save([&](QFileDialog* dialog) {
+            dialog->selectFile(QString::fromStdString(fifo.string()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        Action(window, "LogToFile")->trigger();
+        QCOMPARE(save.Seen(), 1);
+        QTRY_VERIFY(!boxes.Texts().isEmpty() && boxes.Texts().back().contains(QStringLiteral("no program is reading")));
+        QVERIFY(!window_->Bench().Logging());
+        fs::remove(fifo);
     }
 
     // The user's last choice of "Show" holds over a disconnect.

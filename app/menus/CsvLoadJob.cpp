@@ -1,0 +1,48 @@
+#include "app/menus/CsvLoadJob.h"
+
+#include <iterator>
+#include <utility>
+
+#include "app/menus/CsvFile.h"
+
+namespace tessaline {
+
+CsvLoadJob::CsvLoadJob(std::string path) : worker_([this, path = std::move(path)] { Run(path); }) {}
+
+CsvLoadJob::~CsvLoadJob() {
+    stopping_ = true;
+    worker_.join();
+}
+
+void CsvLoadJob::Run(const std::string& path) {
+    ItemList rows;
+    const CsvLoadResult result = LoadCsv(path, rows, [this](std::size_t done, std::size_t total) {
+        perMille_.store(total == 0 ? 0 : static_cast<int>(done * 1000 / total), std::memory_order_relaxed);
+        return !stopping_.load();
+    });
+    perMille_ = 1000;
+    std::lock_guard lock(lock_);
+    rows_ = std::move(rows);
+    result_ = result;
+    finished_ = true;
+    ended_.notify_all();
+}
+
+bool CsvLoadJob::Finished() const {
+    std::lock_guard lock(lock_);
+    return finished_;
+}
+
+bool CsvLoadJob::WaitUntilFinished(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(lock_);
+    return ended_.wait_for(lock, timeout, [this] { return finished_; });
+}
+
+CsvLoadResult CsvLoadJob::TakeRows(ItemList& items) {
+    std::lock_guard lock(lock_);
+    items.insert(items.end(), std::make_move_iterator(rows_.begin()), std::make_move_iterator(rows_.end()));
+    rows_.clear();
+    return std::exchange(result_, CsvLoadResult{false, {}});
+}
+
+}  // namespace tessaline

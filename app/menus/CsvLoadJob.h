@@ -1,0 +1,51 @@
+// "Offline: Load CSV" on a worker thread, so a window keeps painting and can show how
+// far a large file has been read. The rows go into the job's own list; its owner
+// takes them once the job has finished.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "app/MenuItemType.h"
+#include "app/menus/CsvReader.h"
+
+namespace tessaline {
+
+class CsvLoadJob {
+public:
+    // Starts reading path as LoadCsv does.
+    explicit CsvLoadJob(std::string path);
+    // Stops the reading at its next report and waits for the worker.
+    ~CsvLoadJob();
+    CsvLoadJob(const CsvLoadJob&) = delete;
+    CsvLoadJob& operator=(const CsvLoadJob&) = delete;
+
+    bool Finished() const;
+    // Waits up to timeout for the end; true when the job has finished.
+    bool WaitUntilFinished(std::chrono::milliseconds timeout) const;
+    // How much of the file has been read, in thousandths.
+    int PerMille() const { return perMille_.load(std::memory_order_relaxed); }
+    // Once finished: appends the rows read (those before a row that failed) to items
+    // and gives the outcome. Only once.
+    CsvLoadResult TakeRows(ItemList& items);
+
+private:
+    void Run(const std::string& path);
+
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> perMille_{0};
+    mutable std::mutex lock_;
+    mutable std::condition_variable ended_;
+    bool finished_ = false;  // guarded by lock_
+    // The worker's until finished_, then the owner's.
+    ItemList rows_;
+    CsvLoadResult result_;
+    // Last: started once everything it uses exists.
+    std::thread worker_;
+};
+
+}  // namespace tessaline
