@@ -369,7 +369,12 @@ void MainWindow::FollowCapture() {
     const bool loadingCsv = bench_.OfflineLoadPerMille().has_value();
     const bool busy = phase != Phase::Hidden || loadingCsv;
     centralWidget()->setEnabled(!busy);
-    menuBar()->setEnabled(!busy);
+    if (busy == menuBar()->isEnabled()) {
+        menuBar()->setEnabled(!busy);
+        // A bar enabled again enables every menu in it, also those an unconnected
+        // window keeps off (after an offline load).
+        if (!busy && !bench_.Connected()) menu_.ShowConnectionState(false, access_.Level());
+    }
     const bool wait = phase == Phase::Scanning || phase == Phase::Loading || phase == Phase::Reading || loadingCsv;
     if (wait != waitCursor_) {
         waitCursor_ = wait;

@@ -479,6 +479,7 @@ private slots:
         for (const fs::path& file : {empty, bad}) {
             load(good);
             QVERIFY(NodeNamed(Tree(*window), QStringLiteral("Speed")) != nullptr);
+            QCOMPARE(EnabledEntries(*window), kDisconnectedEntries);  // the menus rested, and stay off
             MessageBoxCloser boxes;
             load(file);
             QCOMPARE(boxes.Texts().size(), file == bad ? 1 : 0);
