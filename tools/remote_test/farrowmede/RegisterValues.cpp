@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "app/DataType.h"
 #include "app/menus/PrintFormat.h"
 #include "app/menus/Rights.h"
 #include "app/menus/TextCharacters.h"
@@ -23,28 +24,12 @@ namespace {
 
 constexpr std::size_t kStr8Length = 8;
 
-struct TypeRange {
-    std::int64_t low;
-    std::int64_t high;
-};
-
-TypeRange RangeOf(DataType type) {
-    switch (type) {
-        case DataType::U8: return {0, 0xFF};
-        case DataType::S8: return {-0x80, 0x7F};
-        case DataType::U16: return {0, 0xFFFF};
-        case DataType::S16: return {-0x8000, 0x7FFF};
-        case DataType::U32: return {0, 0xFFFFFFFFLL};
-        default: return {-0x80000000LL, 0x7FFFFFFFLL};
-    }
-}
-
 int LimitCode(const MenuItemType& item, const TaggedValue& value) {
     if (item.type == DataType::Str8) return FM_OK;  // a text has no limits
     if (tessaline::CompareNumbers(item.maxValue, value) < 0) return FM_ABOVE_UPPER_LIMIT;
     if (tessaline::CompareNumbers(value, item.minValue) < 0) return FM_BELOW_BOTTOM_LIMIT;
     if (tessaline::IsIntegerType(item.type)) {
-        const TypeRange range = RangeOf(item.type);
+        const tessaline::IntegerRange range = tessaline::IntegerRangeOf(item.type);
         const std::int64_t integer = std::get<std::int64_t>(value);
         if (integer > range.high) return FM_ABOVE_UPPER_LIMIT;
         if (integer < range.low) return FM_BELOW_BOTTOM_LIMIT;
