@@ -92,7 +92,9 @@ TEST_F(CliOnBench, SpecialFilesAreWrittenThroughAndStayWhatTheyAre) {
     EXPECT_THAT(fromFifo, ::testing::StartsWith("Device: PUMP"));
     EXPECT_TRUE(fs::is_fifo("read.fifo"));
 
-    if (::mknod("null", S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "no device nodes for this user";
+    // A device node of its own where this user may make one; otherwise the system's
+    // through a link, which a faulty tool could not replace without failing.
+    if (::mknod("null", S_IFCHR | 0666, makedev(1, 3)) != 0) fs::create_symlink("/dev/null", "null");
     for (const std::string& args : {std::string("dump --devices 5 --out null"), std::string("watch 5 8 --seconds 1 --log null"),
                                     std::string(kService) + " get-datafile 5 null"}) {
         const CliRun run = Cli(args);

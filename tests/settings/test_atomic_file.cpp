@@ -134,7 +134,9 @@ TEST(ReplaceFileAtomically, WritesThroughFifosDevicesSocketsAndStandardOutputLea
     ::close(pipeEnds[0]);
     EXPECT_FALSE(fs::exists(dir.path() / "-"));
 
-    if (!MakeCharDevice(dir.path() / "null", 1, 3)) GTEST_SKIP() << "no device nodes for this user";
+    // A device node of its own where this user may make one; otherwise the system's
+    // through a link, which a faulty replacement could not replace without failing.
+    if (!MakeCharDevice(dir.path() / "null", 1, 3)) fs::create_symlink("/dev/null", dir.path() / "null");
     ASSERT_EQ(ReplaceFileAtomically(dir.path() / "null", "gone"), std::nullopt);
     EXPECT_TRUE(fs::is_character_file(dir.path() / "null"));
 }
