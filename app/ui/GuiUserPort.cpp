@@ -1,18 +1,45 @@
 #include "app/ui/GuiUserPort.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMessageBox>
-#include <QThread>
 #include <QWidget>
 
 namespace tessaline {
+namespace {
+
+// Posted events rather than queued method calls: posting asks nothing of the
+// posting thread, while a method call makes Qt adopt every worker and driver
+// thread that reports, and keep its data after the thread is gone.
+QEvent::Type DeliveryWakeUp() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+QEvent::Type CallsWakeUp() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+}  // namespace
 
 GuiUserPort::GuiUserPort(QWidget* dialogParent)
     : dialogParent_(dialogParent),
-      calls_([this] { QMetaObject::invokeMethod(this, "RunWaitingCalls", Qt::QueuedConnection); }) {}
+      calls_([this] { QCoreApplication::postEvent(this, new QEvent(CallsWakeUp())); }) {}
 
 GuiUserPort::~GuiUserPort() { BeginShutdown(); }
 
-bool GuiUserPort::OnGuiThread() const { return QThread::currentThread() == thread(); }
+bool GuiUserPort::event(QEvent* event) {
+    if (event->type() == DeliveryWakeUp()) {
+        RunNextDelivery();
+        return true;
+    }
+    if (event->type() == CallsWakeUp()) {
+        calls_.RunWaiting();
+        return true;
+    }
+    return QObject::event(event);
+}
 
 void GuiUserPort::Deliver(std::function<void()> deliver) {
     if (OnGuiThread()) {
@@ -27,7 +54,7 @@ void GuiUserPort::Deliver(std::function<void()> deliver) {
         std::lock_guard lock(lock_);
         deliveries_.push_back(std::move(deliver));
     }
-    QMetaObject::invokeMethod(this, "RunNextDelivery", Qt::QueuedConnection);
+    QCoreApplication::postEvent(this, new QEvent(DeliveryWakeUp()));
 }
 
 void GuiUserPort::RunNextDelivery() {

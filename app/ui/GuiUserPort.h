@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "app/GuiCallQueue.h"
 #include "app/UserPort.h"
@@ -61,13 +62,15 @@ signals:
     void statusTextChanged(const QString& text);
 
 private:
-    bool OnGuiThread() const;
+    bool OnGuiThread() const { return std::this_thread::get_id() == guiThread_; }
     // Runs deliver now on the GUI thread, or queues it there.
     void Deliver(std::function<void()> deliver);
-    // Runs the oldest delivery; one wake-up is queued per delivery.
-    Q_INVOKABLE void RunNextDelivery();
-    // Runs the calls that wait in RunOnGuiThread.
-    Q_INVOKABLE void RunWaitingCalls() { calls_.RunWaiting(); }
+    // Runs the oldest delivery; one wake-up is posted per delivery.
+    void RunNextDelivery();
+    // The wake-ups: a delivery, or calls waiting in RunOnGuiThread.
+    bool event(QEvent* event) override;
+
+    const std::thread::id guiThread_ = std::this_thread::get_id();
 
     QPointer<QWidget> dialogParent_;
     std::mutex lock_;

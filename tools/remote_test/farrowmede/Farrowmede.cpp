@@ -166,9 +166,7 @@ int Farrowmede::Read(std::string_view device, std::string_view reg, std::chrono:
 std::optional<tessaline::TaggedValue> Farrowmede::Request(MenuItemType& item, std::uint8_t flags,
                                                           std::chrono::milliseconds timeout) {
     std::unique_lock state(stateLock_);
-    pendingRead_.emplace();
-    pendingRead_->item = &item;
-    pendingRead_->earlierAnswers = owed_[&item];
+    pendingRead_ = PendingRead{&item, owed_[&item], std::nullopt, std::nullopt};
     Owe(item);
     state.unlock();
     const UcanResult sent =

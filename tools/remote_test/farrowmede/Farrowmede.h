@@ -136,8 +136,10 @@ private:
     // out; the ones before it answer earlier requests (a write, a read that timed
     // out) and may hold a value older than the read.
     struct PendingRead {
-        tessaline::MenuItemType* item = nullptr;
-        unsigned earlierAnswers = 0;
+        // No default member initialisers: with them, clang finds no default
+        // constructor for the optional below while this class is incomplete.
+        tessaline::MenuItemType* item;
+        unsigned earlierAnswers;
         std::optional<tessaline::TaggedValue> answer;
         // A device that leaves a write unanswered leaves one answer owed for ever;
         // when the time-out comes, the newest value after the request is the read's.
