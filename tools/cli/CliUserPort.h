@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Progress.h"
+#include "annotated_mutex.h"
 #include "app/GuiCallQueue.h"
 #include "app/ErrItemType.h"
 #include "app/UserPort.h"
@@ -34,15 +35,20 @@ public:
     // Device error reports as notes (the default), or not at all for a command
     // that prints them as its records.
     void ShowDeviceErrors(bool show) { showDeviceErrors_ = show; }
-    // Frames seen from now on go to capture; nullptr stops it. The capture outlives
-    // the connection.
-    void AttachCapture(FrameCapture* capture) { capture_.store(capture, std::memory_order_release); }
+    // Frames seen from now on go to capture; nullptr stops it. Once it returns, no
+    // frame is still on its way into the previous capture, which may then go.
+    void AttachCapture(FrameCapture* capture) EXCLUDES(captureLock_) {
+        ucan::MutexLock lock(captureLock_);
+        capture_ = capture;
+    }
 
     void AddEvent(std::uint8_t status, std::uint8_t source, const std::string& text) override;
     void SetStatusText(const std::string&) override {}
     void ShowError(const std::string& text) override;
-    void EchoFrame(const CanFrame& frame, FrameDirection direction) override {
-        if (FrameCapture* capture = capture_.load(std::memory_order_acquire)) capture->Push(frame, direction);
+    // On the link's writer and the driver's receive thread; Push only stores.
+    void EchoFrame(const CanFrame& frame, FrameDirection direction) override EXCLUDES(captureLock_) {
+        ucan::MutexLock lock(captureLock_);
+        if (capture_ != nullptr) capture_->Push(frame, direction);
     }
     // The watch worker's GUI calls run on the main thread, in Session::Tick.
     void RunOnGuiThread(const std::function<void()>& call) override { guiCalls_.Run(call); }
@@ -71,7 +77,8 @@ private:
     std::atomic<bool> showDeviceErrors_{true};
     const DeviceTable* devices_ = nullptr;
     const ErrorItemList* errors_ = nullptr;
-    std::atomic<FrameCapture*> capture_{nullptr};
+    ucan::Mutex captureLock_;
+    FrameCapture* capture_ GUARDED_BY(captureLock_) = nullptr;
 };
 
 }  // namespace tessaline::cli
