@@ -21,25 +21,25 @@ void CsvLoadJob::Run(const std::string& path) {
         return !stopping_.load();
     });
     perMille_ = 1000;
-    std::lock_guard lock(lock_);
+    ucan::MutexLock lock(lock_);
     rows_ = std::move(rows);
     result_ = result;
     finished_ = true;
-    ended_.notify_all();
+    ended_.NotifyAll();
 }
 
 bool CsvLoadJob::Finished() const {
-    std::lock_guard lock(lock_);
+    ucan::MutexLock lock(lock_);
     return finished_;
 }
 
 bool CsvLoadJob::WaitUntilFinished(std::chrono::milliseconds timeout) const {
-    std::unique_lock lock(lock_);
-    return ended_.wait_for(lock, timeout, [this] { return finished_; });
+    ucan::MutexLock lock(lock_);
+    return ended_.WaitFor(lock_, timeout, [this]() REQUIRES(lock_) { return finished_; });
 }
 
 CsvLoadResult CsvLoadJob::TakeRows(ItemList& items) {
-    std::lock_guard lock(lock_);
+    ucan::MutexLock lock(lock_);
     items.insert(items.end(), std::make_move_iterator(rows_.begin()), std::make_move_iterator(rows_.end()));
     rows_.clear();
     return std::exchange(result_, CsvLoadResult{false, {}});

@@ -5,11 +5,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 
+#include "annotated_mutex.h"
 #include "app/MenuItemType.h"
 #include "app/menus/CsvReader.h"
 
@@ -24,26 +23,26 @@ public:
     CsvLoadJob(const CsvLoadJob&) = delete;
     CsvLoadJob& operator=(const CsvLoadJob&) = delete;
 
-    bool Finished() const;
+    bool Finished() const EXCLUDES(lock_);
     // Waits up to timeout for the end; true when the job has finished.
-    bool WaitUntilFinished(std::chrono::milliseconds timeout) const;
+    bool WaitUntilFinished(std::chrono::milliseconds timeout) const EXCLUDES(lock_);
     // How much of the file has been read, in thousandths.
     int PerMille() const { return perMille_.load(std::memory_order_relaxed); }
     // Once finished: appends the rows read (those before a row that failed) to items
     // and gives the outcome. Only once.
-    CsvLoadResult TakeRows(ItemList& items);
+    CsvLoadResult TakeRows(ItemList& items) EXCLUDES(lock_);
 
 private:
     void Run(const std::string& path);
 
     std::atomic<bool> stopping_{false};
     std::atomic<int> perMille_{0};
-    mutable std::mutex lock_;
-    mutable std::condition_variable ended_;
-    bool finished_ = false;  // guarded by lock_
-    // The worker's until finished_, then the owner's.
-    ItemList rows_;
-    CsvLoadResult result_;
+    mutable ucan::Mutex lock_;
+    mutable ucan::CondVar ended_;
+    bool finished_ GUARDED_BY(lock_) = false;
+    // Handed over by the worker when it finishes.
+    ItemList rows_ GUARDED_BY(lock_);
+    CsvLoadResult result_ GUARDED_BY(lock_);
     // Last: started once everything it uses exists.
     std::thread worker_;
 };
