@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDate>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -19,7 +18,6 @@
 
 #include "app/browse/ItemInformation.h"
 #include "app/browse/ItemTree.h"
-#include "app/menus/CsvFile.h"
 #include "app/menus/ItemAtTreeIndex.h"
 #include "app/menus/ValueText.h"
 #include "app/settings/DeviceChoices.h"
@@ -129,10 +127,11 @@ void MainWindow::BuildLayout() {
     bold.setPointSize(12);
     itemLabel_->setFont(bold);
 
-    editor_ = new ItemEditor;
-    connect(editor_, &ItemEditor::writeRequested, this, [this](MenuItemType* item, bool program) {
-        bench_.WriteValue(*item, item->Value(), program);
-    });
+    editor_ = new ItemEditor(
+        {[this](const MenuItemType& item, std::string_view text, bool program) {
+             return bench_.WriteValue(item, text, program);
+         },
+         [this](const MenuItemType& item, int delta) { return bench_.StepValue(item, delta); }});
     versionLabel_ = new QLabel(QStringLiteral("Vx.xx"));
     versionLabel_->setObjectName(QStringLiteral("VersionText"));
     auto* editorRow = new QHBoxLayout;
@@ -470,8 +469,7 @@ void MainWindow::AskAndSaveCsv() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("CSV"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
-    if (const auto error = SaveCsv(dialog.selectedFiles().front().toStdString(), bench_.Items(), date.toStdString()))
+    if (const auto error = bench_.SaveCsv(dialog.selectedFiles().front().toStdString()))
         QMessageBox::critical(this, QStringLiteral("Error"), Text(*error), QMessageBox::Ok);
 }
 
