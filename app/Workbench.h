@@ -86,6 +86,8 @@ public:
     void SetConnectionType(int type) { link_.SetConnectionType(type); }
     int ConnectionType() const { return link_.ConnectionType(); }
     bool Connected() const { return link_.BusConnected(); }
+    // Words for a failed open beyond the driver's code, from the program or tool.
+    void SetOpenFailureExplainer(OpenFailureExplainer explain) { link_.SetOpenFailureExplainer(std::move(explain)); }
     // Opens the adapter and starts the scan; "Connected" follows once the scan (and
     // the load of a lone device) is over. On failure the driver's text has been
     // shown, "No connection" is added and false returned. Without scan nothing is

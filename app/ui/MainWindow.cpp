@@ -16,11 +16,12 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "app/adapters/DeviceChoices.h"
+#include "app/adapters/OpenFailureExplainer.h"
 #include "app/browse/ItemInformation.h"
 #include "app/browse/ItemTree.h"
 #include "app/menus/ItemAtTreeIndex.h"
 #include "app/menus/ValueText.h"
-#include "app/settings/DeviceChoices.h"
 #include "app/settings/ScreenPlacement.h"
 #include "app/settings/SettingsLocation.h"
 #include "app/ui/AboutBox.h"
@@ -37,7 +38,6 @@
 #include "app/ui/QuitOnSignals.h"
 #include "app/ui/ScanWindow.h"
 #include "app/ui/WatchControls.h"
-#include "can_interfaces.h"
 
 namespace tessaline {
 
@@ -63,6 +63,7 @@ MainWindow::MainWindow(MainWindowSetup setup)
     setWindowTitle(QStringLiteral("Tessaline"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    bench_.SetOpenFailureExplainer(ExplainOpenFailure);
     BuildLayout();
     ConnectMenu();
     // The value arrives with the watch worker's GUI update, not a timer tick later.
@@ -81,7 +82,7 @@ MainWindow::MainWindow(MainWindowSetup setup)
         FollowCapture();
     });
     options_ = new OptionsDialog(access_, settings_, settingsFile_,
-                                 AdapterDeviceChoices(setup_.settingsFolder, "/dev", sockcan::kNetClassFolder),
+                                 AdapterDeviceChoices(setup_.settingsFolder, "/dev", NetworkInterfaceFolder()),
                                  menu_.setPassword, this);
     connect(options_, &OptionsDialog::accessLevelChanged, this, &MainWindow::ApplyAccessLevel);
     connect(options_, &OptionsDialog::optionsApplied, this, &MainWindow::UpdateWatchMenu);
