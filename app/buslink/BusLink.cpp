@@ -47,6 +47,8 @@ BusLink::~BusLink() {
 
 bool BusLink::ConnectBus() {
     if (BusConnected()) return true;
+    // The last connection's adapter is closed before this one opens.
+    FinishDisconnect();
 
     std::optional<DriverEntryPoints> driver = LoadDriver(driverDirectory_, ConnectionType());
     UcanResult code = driver ? UCAN_OK : UCAN_ERR_LOAD_LIBRARY;
@@ -85,17 +87,25 @@ bool BusLink::ConnectBus() {
 }
 
 void BusLink::DisconnectBus() {
+    BeginDisconnect();
+    FinishDisconnect();
+}
+
+void BusLink::BeginDisconnect() {
     if (!BusConnected()) return;
+    connected_.store(false, std::memory_order_release);
     // The frames of the disconnect command go to the driver first, then the pause
-    // lets them leave the adapter.
-    sender_.Stop(kSendFlushLimit);
+    // lets them leave the adapter: all on the writer, so no caller waits for the port.
+    sender_.Finish(kSendFlushLimit, [this] { CloseAdapter(); });
+}
+
+void BusLink::CloseAdapter() {
     clock_.SleepFor(kDisconnectPause);
     if (const auto binding = CurrentBinding()) {
         binding->entry.resetCan(binding->handle);
         binding->entry.deinitCan(binding->handle);
     }
     ReleaseDriver();
-    connected_.store(false, std::memory_order_release);
 }
 
 void BusLink::ReleaseDriver() {

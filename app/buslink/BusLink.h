@@ -42,8 +42,15 @@ public:
     // failure, with the explainer's words as an event row of the adapter.
     bool ConnectBus();
     // Closes an open connection once the frames queued so far have gone out (for at
-    // most kSendFlushLimit); nothing when none is open. Never from a driver callback.
+    // most kSendFlushLimit) and returns when the adapter is closed; waits for a close
+    // begun earlier as well. Never from a driver callback.
     void DisconnectBus();
+    // The same close, made by the writer thread after the frames queued so far: the
+    // link is unconnected at once, and Closing until the adapter is closed.
+    void BeginDisconnect();
+    bool Closing() const { return sender_.Finishing(); }
+    // Waits until a close begun has closed the adapter; nothing when none was begun.
+    void FinishDisconnect() { sender_.Join(); }
     bool BusConnected() const { return connected_.load(std::memory_order_acquire); }
 
     // Builds one frame and queues it for the writer thread, which echoes it and
@@ -94,6 +101,8 @@ private:
     std::optional<Binding> CurrentBinding() const EXCLUDES(bindingLock_);
     // The writer thread's work for one frame.
     void WriteFrame(const Binding& binding, CanFrame& frame);
+    // The pause and the driver's close, on the writer thread after its last frame.
+    void CloseAdapter();
     void ReleaseDriver();
     void ReportCode(UcanResult code);
     // The driver's status word, noting an overrun it reports; nullopt unconnected.
@@ -109,8 +118,9 @@ private:
     std::atomic<std::uint64_t> adapterPacketsDropped_{0};
     OpenFailureExplainer explainOpenFailure_;  // the connecting thread's
 
-    // Guards the binding below: written on the GUI thread by connect and disconnect,
-    // read by the status queries on the watch worker. The drain reads it without the
+    // Guards the binding below: written by connect on the GUI thread and by the close
+    // on the writer thread, which connect waits for; read by the status queries on
+    // the watch worker. The drain reads it without the
     // lock: it runs only between UcanInitCan and UcanDeinitCan, when nobody writes it.
     mutable ucan::Mutex bindingLock_;
     std::optional<DriverEntryPoints> driver_ GUARDED_BY(bindingLock_);

@@ -31,25 +31,41 @@ public:
 
     // Starts the writer thread, which calls write for every frame, oldest first.
     void Start(std::function<void(CanFrame&)> write) EXCLUDES(lock_);
-    // Lets the writer finish the frames queued now for up to flushLimit, then stops
-    // it: frames still queued are dropped and counted, a write under way ends first.
+    // Returns at once and refuses new frames from now on. The writer goes on with
+    // the frames queued for up to flushLimit, drops and counts those still queued
+    // then, runs afterLast on its own thread and ends. Nothing without a writer.
+    void Finish(std::chrono::milliseconds flushLimit, std::function<void()> afterLast) EXCLUDES(lock_);
+    // A writer told to finish has not run afterLast to its end yet.
+    bool Finishing() const EXCLUDES(lock_);
+    // Waits until a writer told to finish has ended: the flush limit, the write
+    // under way and afterLast. Nothing when none was told to finish.
+    void Join() EXCLUDES(lock_);
+    // Finish without a last call, and Join.
     void Stop(std::chrono::milliseconds flushLimit) EXCLUDES(lock_);
 
     // Never waits: Full (counted) when kCapacity frames wait, Stopped without a writer.
     Queued Push(const CanFrame& frame) EXCLUDES(lock_);
     // Waits up to timeout until every frame queued so far has been written.
     bool WaitUntilSent(std::chrono::milliseconds timeout) EXCLUDES(lock_);
-    // Frames refused by a full queue or left unsent by Stop, since construction.
+    // Frames refused by a full queue or left unsent by Finish, since construction.
     std::uint64_t Refused() const EXCLUDES(lock_);
 
 private:
+    enum class State {
+        Idle,       // no writer
+        Running,    // frames are taken
+        Finishing,  // the queue is let out until the deadline, then afterLast runs
+        Ended,      // afterLast has returned; the thread is to be joined
+    };
     void Run(const std::function<void(CanFrame&)>& write) EXCLUDES(lock_);
 
     mutable ucan::Mutex lock_;
     ucan::CondVar changed_;
     std::deque<CanFrame> frames_ GUARDED_BY(lock_);
-    bool running_ GUARDED_BY(lock_) = false;  // frames are taken
+    State state_ GUARDED_BY(lock_) = State::Idle;
     bool writing_ GUARDED_BY(lock_) = false;  // one is with the driver
+    std::chrono::steady_clock::time_point deadline_ GUARDED_BY(lock_);
+    std::function<void()> afterLast_ GUARDED_BY(lock_);
     std::uint64_t refused_ GUARDED_BY(lock_) = 0;
     std::thread thread_;  // started and joined by the connection's owner thread
 };

@@ -250,19 +250,66 @@ TEST_F(BusLinkTest, AStalledPortNeverHoldsUpASenderAndRefusedFramesAreCounted) {
 }
 
 // The frames of the disconnect command reach the driver before the adapter is
-// closed, even from behind a slow write.
-TEST_F(BusLinkTest, DisconnectLetsTheQueuedFramesOutBeforeClosing) {
+// closed, even from behind a slow write: whether the caller waits for the close or
+// only begins it and the writer closes the adapter after its last frame.
+class DisconnectOrder : public BusLinkTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DisconnectOrder, TheQueuedFramesGoOutBeforeTheAdapterCloses) {
+    const bool background = GetParam();
+    link.SetConnectionType(2);
+    ASSERT_TRUE(link.ConnectBus());
+    // Waiting for the close, the hold must end by itself; a close begun is let go by hand.
+    testing::HeldWrites slow(corvane, background ? 30s : 200ms);
+    ASSERT_EQ(link.SendFrame(3, 5, 63, 7, 0x80), UCAN_OK);
+    ASSERT_TRUE(slow.WaitUntilHolding());
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(link.SendFrame(3, 5, 63, 7, 0x80), UCAN_OK);
+    if (background) {
+        link.BeginDisconnect();
+        EXPECT_FALSE(link.BusConnected());
+        EXPECT_TRUE(link.Closing()) << "the close waits behind the hanging write, not its caller";
+        EXPECT_EQ(link.SendFrame(3, 5, 63, 7, 0x80), UCAN_ERR_NOT_INITIALIZED) << "nothing joins once the close began";
+        slow.Release();
+        link.FinishDisconnect();
+    } else {
+        link.DisconnectBus();
+    }
+    EXPECT_FALSE(link.Closing());
+    EXPECT_FALSE(link.BusConnected());
+    const auto calls = corvane.Calls();
+    const auto reset = std::find(calls.begin(), calls.end(), "UcanResetCan");
+    EXPECT_EQ(std::count(calls.begin(), reset, "UcanWriteCanMsg"), 4);
+    EXPECT_THAT(std::vector<std::string>(reset, calls.end()),
+                ElementsAre("UcanResetCan", "UcanDeinitCan", "UcanDeinitHardware", "UcanDeinitHwConnectControl"));
+    EXPECT_THAT(clock.Sleeps(), ElementsAre(BusLink::kDisconnectPause));
+    EXPECT_EQ(link.SendRefused(), 0u);
+    EXPECT_TRUE(user.Errors().empty());
+
+    ASSERT_TRUE(link.ConnectBus()) << "a closed link connects again";
+    link.DisconnectBus();
+}
+
+INSTANTIATE_TEST_SUITE_P(WaitingAndBackground, DisconnectOrder, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& form) {
+                             return form.param ? "Background" : "Waiting";
+                         });
+
+// A connect while the last adapter still closes waits for that close: the two never
+// overlap in the driver.
+TEST_F(BusLinkTest, ConnectWaitsForTheCloseUnderWay) {
     link.SetConnectionType(2);
     ASSERT_TRUE(link.ConnectBus());
     testing::HeldWrites slow(corvane, 200ms);
     ASSERT_EQ(link.SendFrame(3, 5, 63, 7, 0x80), UCAN_OK);
     ASSERT_TRUE(slow.WaitUntilHolding());
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(link.SendFrame(3, 5, 63, 7, 0x80), UCAN_OK);
-    link.DisconnectBus();
+    const std::size_t before = corvane.callCount();
+    link.BeginDisconnect();
+    ASSERT_TRUE(link.ConnectBus());
     const auto calls = corvane.Calls();
-    const auto reset = std::find(calls.begin(), calls.end(), "UcanResetCan");
-    EXPECT_EQ(std::count(calls.begin(), reset, "UcanWriteCanMsg"), 4);
-    EXPECT_EQ(link.SendRefused(), 0u);
+    EXPECT_THAT(std::vector<std::string>(calls.begin() + static_cast<long>(before) - 1, calls.end()),
+                ElementsAre("UcanWriteCanMsg", "UcanResetCan", "UcanDeinitCan", "UcanDeinitHardware",
+                            "UcanDeinitHwConnectControl", "UcanInitHwConnectControl", "UcanInitHardware",
+                            "UcanInitCan"));
+    EXPECT_TRUE(link.BusConnected());
 }
 
 TEST_F(BusLinkTest, StatusWordShowsOneRowPerBitAndEndsWithTheHighest) {
