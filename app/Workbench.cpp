@@ -37,6 +37,7 @@ Workbench::~Workbench() {
 }
 
 bool Workbench::Connect(bool scan) {
+    FinishDisconnect();
     // The menus the scan loads replace whatever an unfinished CSV file would bring.
     offlineLoad_.reset();
     // Before the link opens, so that no frame of the new connection is missed.
@@ -52,13 +53,24 @@ bool Workbench::Connect(bool scan) {
 }
 
 void Workbench::Disconnect() {
+    BeginDisconnect();
+    FinishDisconnect();
+}
+
+void Workbench::BeginDisconnect() {
     if (!Connected()) return;
     answerRead_.Abort();
     StopListening(currentItem_);
     ShowWatch(false);
     SwitchErrorReportsOff();
-    link_.DisconnectBus();
+    link_.BeginDisconnect();
     announceConnected_ = false;
+    announceDisconnected_ = true;
+}
+
+void Workbench::FinishDisconnect() {
+    link_.FinishDisconnect();
+    if (!std::exchange(announceDisconnected_, false)) return;
     user_.AddEvent(kEventDisconnected, kSourceUser, "Disconnected");
 }
 
@@ -90,6 +102,7 @@ bool Workbench::ScanByAnswers() { return Idle() && answerScan_.Start(); }
 bool Workbench::ReadByAnswers(const std::vector<MenuItemType*>& items) { return Idle() && answerRead_.Start(items); }
 
 void Workbench::Tick() {
+    if (!Closing()) FinishDisconnect();
     capture_.Tick();
     dataFile_.Tick();
     answerScan_.Poll();

@@ -95,7 +95,16 @@ public:
     bool Connect(bool scan = true);
     // Stops listening, empties the watch list, switches the devices' error reports
     // off and closes the adapter; adds "Disconnected". The tree stays browsable.
+    // Returns once the adapter is closed, which a stalled one may take seconds.
     void Disconnect();
+    // The same, but the adapter is closed behind the frames on the link's writer
+    // thread: returns at once, unconnected, and Closing until the adapter is
+    // closed; Tick then adds "Disconnected". Connect waits for the close.
+    void BeginDisconnect();
+    bool Closing() const { return link_.Closing(); }
+    // Waits until a disconnect begun has closed the adapter, and adds its
+    // "Disconnected": for whoever may wait, such as a closing window.
+    void FinishDisconnect();
     // Forgets the loaded menus and scans the bus again.
     void RefreshMenu();
 
@@ -293,6 +302,7 @@ private:
     AnswerDrivenScan answerScan_;
     AnswerDrivenRead answerRead_;
     bool announceConnected_ = false;
+    bool announceDisconnected_ = false;
     ReceiveCounters countedBeforeConnect_;
     Phase lastPhase_ = Phase::Hidden;
 

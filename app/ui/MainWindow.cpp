@@ -264,6 +264,9 @@ void MainWindow::SaveSettingsFromWindow() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     timer_.stop();
     if (menu_.disconnect->isEnabled()) Disconnect();
+    // The adapter is not left open behind a closed window: here the window may wait.
+    bench_.FinishDisconnect();
+    FollowClose();
     // Workers waiting for the GUI thread must not hold up the close.
     user_.BeginShutdown();
     SaveSettingsFromWindow();
@@ -308,7 +311,7 @@ void MainWindow::Connect() {
         return;
     }
     tree_->clear();
-    menu_.ShowConnectionState(true, access_.Level());
+    ShowConnectionState();
     RefreshGrid();
     watch_->ShowIfWanted();
     FollowCapture();
@@ -316,14 +319,33 @@ void MainWindow::Connect() {
 
 void MainWindow::Disconnect() {
     debugger_->StopCapturing();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bench_.Disconnect();
-    QApplication::restoreOverrideCursor();
+    // The adapter closes behind the last frames on the link's writer; the window
+    // goes on meanwhile, and the timer follows the close.
+    bench_.BeginDisconnect();
     ShowDisconnected();
+    FollowClose();
+}
+
+void MainWindow::ShowConnectionState() {
+    menu_.ShowConnectionState(bench_.Connected(), access_.Level());
+    // A new connection waits until the adapter of the last one is closed.
+    if (bench_.Closing()) menu_.connect->setEnabled(false);
+}
+
+void MainWindow::FollowClose() {
+    const bool closing = bench_.Closing();
+    if (closing == closingShown_) return;
+    closingShown_ = closing;
+    if (closing) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+    menu_.connect->setEnabled(!closing && !bench_.Connected());
 }
 
 void MainWindow::ShowDisconnected() {
-    menu_.ShowConnectionState(false, access_.Level());
+    ShowConnectionState();
     if (bench_.Items().empty()) {
         tree_->ShowNotConnected();
         itemLabel_->setText(QStringLiteral("Not connected"));
@@ -349,6 +371,7 @@ void MainWindow::OnTimer() {
     if (ticking_) return;
     ticking_ = true;
     bench_.Tick();
+    FollowClose();
     FollowCapture();
     FollowOfflineLoad();
     dataFiles_->Follow();
@@ -373,7 +396,7 @@ void MainWindow::FollowCapture() {
         menuBar()->setEnabled(!busy);
         // A bar enabled again enables every menu in it, also those an unconnected
         // window keeps off (after an offline load).
-        if (!busy && !bench_.Connected()) menu_.ShowConnectionState(false, access_.Level());
+        if (!busy && !bench_.Connected()) ShowConnectionState();
     }
     const bool wait = phase == Phase::Scanning || phase == Phase::Loading || phase == Phase::Reading || loadingCsv;
     if (wait != waitCursor_) {

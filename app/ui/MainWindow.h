@@ -89,6 +89,10 @@ private:
     void SaveSettingsFromWindow();
     void ApplyAccessLevel();
     void ShowDisconnected();
+    // The menu's connection state, with Connect off while the adapter still closes.
+    void ShowConnectionState();
+    // While a disconnect closes the adapter: the hourglass, and no Connect.
+    void FollowClose();
     void OnTimer();
     void FollowCapture();
     // The progress of "Offline: Load CSV", and the tree once its rows are in place.
@@ -131,6 +135,7 @@ private:
     QTimer timer_;
     bool ticking_ = false;
     bool waitCursor_ = false;
+    bool closingShown_ = false;
     bool saveCsvAfterReading_ = false;
     bool splitterPlaced_ = false;
     Workbench::Phase shownPhase_ = Workbench::Phase::Hidden;

@@ -155,6 +155,32 @@ TEST_F(WorkbenchOnBench, ConnectScansLoadsReadsAndDisconnectKeepsTheTree) {
     EXPECT_THAT(reportsOff, ElementsAre(5, 12, 20, 33)) << "error reports off, in table order";
 }
 
+// A window's disconnect: it returns unconnected at once, the adapter closes behind
+// the error-reports-off frames, and a tick adds "Disconnected" once it has closed.
+TEST_F(WorkbenchOnBench, ABackgroundDisconnectAddsDisconnectedOnceTheAdapterIsClosed) {
+    ConnectAndLoadAll();
+    const auto disconnectedRows = [&] {
+        const auto rows = user.Events();
+        return std::count(rows.begin(), rows.end(), EventRow{1, 255, "Disconnected"});
+    };
+    workbench.BeginDisconnect();
+    EXPECT_FALSE(workbench.Connected());
+    EXPECT_EQ(disconnectedRows(), 0) << "not before the adapter is closed";
+    for (int tick = 0; tick < 500 && disconnectedRows() == 0; ++tick) {
+        workbench.WaitForWork(10ms);
+        workbench.Tick();
+    }
+    EXPECT_FALSE(workbench.Closing());
+    EXPECT_EQ(disconnectedRows(), 1);
+    workbench.Tick();
+    EXPECT_EQ(disconnectedRows(), 1) << "added once";
+    EXPECT_EQ(workbench.Counters().sendRefused, 0u) << "the error-reports-off frames all went out";
+
+    ASSERT_TRUE(workbench.Connect(false)) << "the closed adapter opens again";
+    workbench.Disconnect();
+    EXPECT_EQ(disconnectedRows(), 2);
+}
+
 TEST_F(WorkbenchOnBench, SelectingMovesListeningAndWritesReachTheDevice) {
     ConnectAndLoadAll();
     MenuItemType& first = Item(5, 8);

@@ -133,8 +133,10 @@ inline std::unique_ptr<BenchSession> StartBench(const char* file, const std::str
     return session;
 }
 
-// Connect, and the one device of one-device.json loaded.
+// Connect, once the adapter of a disconnect has closed, unless connected already;
+// and the one device of one-device.json loaded.
 inline void ConnectAndLoadOne(MainWindow& window) {
+    QTRY_VERIFY(window.Bench().Connected() || Action(window, "Connect")->isEnabled());
     Action(window, "Connect")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(window.Bench().Connected() &&
                                  window.Bench().CurrentPhase() == Workbench::Phase::Hidden &&

@@ -683,8 +683,9 @@ private slots:
         DoubleClick(Tree(*window), NodeNamed(Tree(*window), QStringLiteral("Mixer speed")));
         QTRY_COMPARE(Edit(*window)->text(), QStringLiteral("1500"));
         Action(*window, "Disconnect1")->trigger();
-        QCOMPARE(EnabledEntries(*window), kDisconnectedEntries);
-        QVERIFY(HasEvent(*window, QStringLiteral("Disconnected")));
+        // Connect comes back once the adapter has closed, with the row that says so.
+        QTRY_COMPARE(EnabledEntries(*window), kDisconnectedEntries);
+        QTRY_VERIFY(HasEvent(*window, QStringLiteral("Disconnected")));
         QCOMPARE(NodeCount(Tree(*window)), 3);
         QVERIFY(!Edit(*window)->isEnabled());
         DoubleClick(Tree(*window), NodeNamed(Tree(*window), QStringLiteral("Mixer load")));
