@@ -107,27 +107,37 @@ bool Session::Resting() const {
            !bench_.DataFile().Running() && !bench_.AnswerDrivenRunning();
 }
 
-int Session::Connect(bool scan) {
+int Session::Connect(bool scan) { return Open(scan ? Scan::Only : Scan::None); }
+
+int Session::Open(Scan scan) {
     bool connected = false;
     {
         PortFolder folder(options_.settingsFolder, options_.connection, options_.port);
         connected = bench_.Connect(false);
     }
     if (!connected) return kNoConnection;
-    if (!scan) return kSuccess;
+    if (scan == Scan::None) return kSuccess;
     // A probe that cannot be sent has shown its reason, and no device is known.
-    if (bench_.ScanByAnswers() && !RunUntilRest()) return InterruptedStatus();
-    return bench_.Devices().empty() ? kNoDevice : kSuccess;
+    const bool started = scan == Scan::AndLoad ? bench_.ScanAndLoadByAnswers() : bench_.ScanByAnswers();
+    if (started && !RunUntilRest()) return InterruptedStatus();
+    if (bench_.Devices().empty()) return kNoDevice;
+    if (scan == Scan::AndLoad) {
+        loaded_.clear();
+        for (const DeviceEntry& device : bench_.Devices()) loaded_.push_back(device.id);
+    }
+    return kSuccess;
 }
 
-int Session::ConnectTo(const std::vector<std::string>& devices, std::vector<std::uint8_t>& ids) {
+int Session::ConnectTo(const std::vector<std::string>& devices, std::vector<std::uint8_t>& ids, bool load) {
     std::vector<DeviceArg> wanted;
     for (const std::string& text : devices) {
         const auto arg = ParseDeviceArg(text);
         if (!arg) return Fail(kBadArgument, "no such device: " + text);
         wanted.push_back(*arg);
     }
-    if (const int status = Connect(); status != kSuccess) return status;
+    if (const int status = Open(load && wanted.empty() ? Scan::AndLoad : Scan::Only); status != kSuccess) {
+        return status;
+    }
     ids.clear();
     for (const DeviceEntry& device : bench_.Devices()) ids.push_back(device.id);
     if (wanted.empty()) return kSuccess;
@@ -145,7 +155,7 @@ int Session::ConnectTo(const std::vector<std::string>& devices, std::vector<std:
 
 int Session::Load(const std::vector<std::uint8_t>& ids, bool errorListsNeeded) {
     if (ids != loaded_) {
-        bench_.Load(ids);
+        bench_.LoadByAnswers(ids);
         if (!RunUntilRest()) return InterruptedStatus();
         loaded_ = ids;
     }
@@ -210,6 +220,8 @@ void Session::ShowProgress() {
         user_.ShowProgress("Reading registers", reading.Answered(), reading.Count());
     } else if (bench_.AnswerScan().Running()) {
         user_.ShowProgress("Scanning", 0, 0);
+    } else if (bench_.AnswerDrivenRunning()) {
+        user_.ShowProgress("Loading menus", 0, 0);
     } else if (bench_.DataFile().Running()) {
         user_.ShowProgress("Data file", bench_.DataFile().BytesMoved(), bench_.DataFile().BytesToMove());
     } else if (phase != Workbench::Phase::Hidden && phase != Workbench::Phase::Choosing) {
