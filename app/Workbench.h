@@ -112,6 +112,8 @@ public:
     // For a loop without a window: returns once Tick has something to do (frames
     // the procedure waits for arrived, a download ended) or after timeout.
     void WaitForWork(std::chrono::milliseconds timeout);
+    // Waits up to timeout until every frame sent so far has gone to the driver.
+    bool WaitUntilSent(std::chrono::milliseconds timeout) { return link_.WaitUntilSent(timeout); }
     Phase CurrentPhase() const { return capture_.CurrentPhase(); }
     const MenuCapture& Capture() const { return capture_; }
 

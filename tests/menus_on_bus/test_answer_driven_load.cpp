@@ -27,7 +27,7 @@ using testing::FakeDriver;
 using testing::ManualClock;
 using testing::RecordingUserPort;
 
-constexpr auto kStep = 50ms;
+constexpr auto kStep = 10ms;
 
 TransferBuffer MenuOf(int records, std::uint8_t firstReg) {
     BlockBuilder block;
@@ -61,15 +61,17 @@ protected:
         return driver.WrittenFrames();
     }
 
-    // Ticks as a tool's loop does until the tools' procedures end. The clock moves
-    // kStep whenever the devices have had nothing more to say; returns how far.
+    // Ticks as a tool's loop does until the tools' procedures end. The devices
+    // answer each frame as it is written, so once a tick's frames are out and their
+    // answers drained, a tick that sent nothing found nothing to answer: only then
+    // does the clock move, kStep at a time. Returns how far it moved.
     std::chrono::milliseconds Run() {
         std::chrono::milliseconds elapsed{0};
         std::size_t written = 0;
         for (int tick = 0; workbench.AnswerDrivenRunning() && tick < 20000; ++tick) {
-            workbench.WaitForWork(20ms);
-            EXPECT_TRUE(driver.WaitIdle());
             workbench.Tick();
+            EXPECT_TRUE(workbench.WaitUntilSent(5s));
+            EXPECT_TRUE(driver.WaitIdle());
             const std::size_t now = driver.WrittenFrames().size();
             if (std::exchange(written, now) == now) {
                 clock.Advance(kStep);
@@ -155,7 +157,7 @@ TEST_F(AnswerDrivenLoadTest, EachTransferEndsOnItsOwnTimeOutAndTheOthersGoOn) {
     ASSERT_TRUE(workbench.LoadByAnswers({3, 7}));
     const auto elapsed = Run();
     EXPECT_GE(elapsed, 2000ms);
-    EXPECT_LE(elapsed, 2000ms + 2 * kStep) << "the error list came at once after the time-out";
+    EXPECT_LE(elapsed, 2000ms + kStep) << "the error list came at once after the time-out";
 
     EXPECT_EQ(workbench.Items().size(), 3u);
     EXPECT_EQ(workbench.Errors().size(), 1u);
