@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "ExitStatus.h"
@@ -27,7 +28,9 @@ constexpr auto kTimerPeriod = std::chrono::milliseconds(100);
 // SLCAN.INI, SOCKCAN.INI) in the current folder when they open their device. The
 // device of a run goes into a copy of the stored file in a private folder, which
 // is the current folder only while the device opens, so the stored settings stay
-// as they were. Paths of the command line were made absolute before.
+// as they were. Paths of the command line were made absolute before. The copy goes
+// with the folder a moment later: it is written without the flushes to disk that
+// keep stored settings safe, which cost tens of milliseconds on a busy disk.
 class PortFolder {
 public:
     PortFolder(const fs::path& settingsFolder, int connectionType, const std::string& port) {
@@ -36,8 +39,11 @@ public:
         folder_ = name;
         std::error_code error;
         if (const auto file = AdapterDeviceFileOf(connectionType)) {
-            fs::copy_file(settingsFolder / file->fileName, folder_ / file->fileName, error);
-            if (!port.empty()) WriteAdapterDevice(folder_, connectionType, port);
+            if (port.empty()) {
+                fs::copy_file(settingsFolder / file->fileName, folder_ / file->fileName, error);
+            } else if (const auto text = AdapterDeviceText(settingsFolder, connectionType, port)) {
+                std::ofstream(folder_ / file->fileName, std::ios::binary) << *text;
+            }
         }
         previous_ = fs::current_path(error);
         fs::current_path(folder_, error);
