@@ -23,6 +23,7 @@ Workbench::Workbench(UserPort& user, std::string driverDirectory, Clock& clock)
       dataFile_(user, {link_, dispatch_, buffer_, clock}),
       answerScan_(user, link_, dispatch_, clock, devices_),
       answerRead_(user, link_, dispatch_, clock),
+      answerLoad_(link_, dispatch_, clock),
       busLoad_(clock.Now()),
       worker_({user, dispatch_, link_, watch_, clock},
               {[this](std::optional<std::string> editText) { GuiUpdate(std::move(editText)); },
@@ -60,6 +61,7 @@ void Workbench::Disconnect() {
 void Workbench::BeginDisconnect() {
     if (!Connected()) return;
     answerRead_.Abort();
+    answerLoad_.Abort();
     StopListening(currentItem_);
     ShowWatch(false);
     SwitchErrorReportsOff();
@@ -99,13 +101,47 @@ std::optional<int> Workbench::OfflineLoadPerMille() const {
 
 bool Workbench::ScanByAnswers() { return Idle() && answerScan_.Start(); }
 
+bool Workbench::ScanAndLoadByAnswers() {
+    if (!Idle() || !answerLoad_.Start({}, false)) return false;
+    if (answerScan_.Start(&answerLoad_.Interest())) return true;
+    answerLoad_.Abort();
+    return false;
+}
+
+bool Workbench::LoadByAnswers(const std::vector<std::uint8_t>& ids) {
+    if (ids.empty() || !Idle() || !answerLoad_.Start(ids)) return false;
+    answerLoad_.Close();
+    return true;
+}
+
+void Workbench::PollScanAndLoad() {
+    const bool loading = answerLoad_.Running();
+    if (answerScan_.Running()) {
+        answerScan_.Poll([this](const CanFrame& frame) { answerLoad_.Take(frame); });
+        if (loading) {
+            for (const DeviceEntry& device : devices_) answerLoad_.Add(device.id);
+            if (!answerScan_.Running()) {
+                answerLoad_.TakeReceivePath();
+                answerLoad_.Close();
+            }
+        }
+        answerLoad_.Advance();
+    } else {
+        answerLoad_.Poll();
+    }
+    if (!loading || answerLoad_.Running()) return;
+    const std::vector<DownloadedDevice> downloaded = answerLoad_.TakeDownloaded();
+    if (!downloaded.empty()) capture_.PlaceLoad(downloaded);
+    if (Connected()) dispatch_.SetReceiveMode(ReceiveMode::Browsing, currentItem_, &watch_);
+}
+
 bool Workbench::ReadByAnswers(const std::vector<MenuItemType*>& items) { return Idle() && answerRead_.Start(items); }
 
 void Workbench::Tick() {
     if (!Closing()) FinishDisconnect();
     capture_.Tick();
     dataFile_.Tick();
-    answerScan_.Poll();
+    PollScanAndLoad();
     const bool reading = answerRead_.Running();
     answerRead_.Poll();
     if (reading && !answerRead_.Running() && Connected()) {
@@ -145,7 +181,13 @@ std::chrono::milliseconds Until(std::optional<Clock::TimePoint> deadline, Clock:
 
 void Workbench::WaitForWork(std::chrono::milliseconds timeout) {
     if (answerScan_.Running()) {
-        dispatch_.canAllMsg.Wait(Until(answerScan_.Deadline(), clock_.Now(), timeout));
+        const auto loadDeadline = answerLoad_.NextDeadline();
+        const auto deadline = loadDeadline ? std::min(*loadDeadline, answerScan_.Deadline()) : answerScan_.Deadline();
+        dispatch_.answerMsg.Wait(Until(deadline, clock_.Now(), timeout));
+        return;
+    }
+    if (answerLoad_.Running()) {
+        dispatch_.answerMsg.Wait(Until(answerLoad_.NextDeadline(), clock_.Now(), timeout));
         return;
     }
     if (answerRead_.Running()) {

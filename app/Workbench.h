@@ -29,6 +29,7 @@
 #include "app/buslink/BusLink.h"
 #include "app/buslink/ReceiveDispatch.h"
 #include "app/buslink/TransferBuffer.h"
+#include "app/menus/AnswerDrivenLoad.h"
 #include "app/menus/AnswerDrivenRead.h"
 #include "app/menus/AnswerDrivenScan.h"
 #include "app/menus/CsvLoadJob.h"
@@ -123,6 +124,8 @@ public:
     // For a loop without a window: returns once Tick has something to do (frames
     // the procedure waits for arrived, a download ended) or after timeout.
     void WaitForWork(std::chrono::milliseconds timeout);
+    // Waits up to timeout until every frame sent so far has gone to the driver.
+    bool WaitUntilSent(std::chrono::milliseconds timeout) { return link_.WaitUntilSent(timeout); }
     Phase CurrentPhase() const { return capture_.CurrentPhase(); }
     const MenuCapture& Capture() const { return capture_; }
 
@@ -132,11 +135,19 @@ public:
     // and sends nothing while another procedure runs or unconnected.
     // Scans the bus; the devices found are not loaded.
     bool ScanByAnswers();
+    // Scans the bus and loads every device found, each as soon as it has answered,
+    // while the scan goes on listening for the others.
+    bool ScanAndLoadByAnswers();
+    // Loads the menus and error lists of ids, the devices side by side; the result
+    // is in place as the window's load leaves it (Capture()) once it ends.
+    bool LoadByAnswers(const std::vector<std::uint8_t>& ids);
     // Reads items once; browsing of the current item resumes when it ends.
     bool ReadByAnswers(const std::vector<MenuItemType*>& items);
     const AnswerDrivenScan& AnswerScan() const { return answerScan_; }
     const AnswerDrivenRead& AnswerRead() const { return answerRead_; }
-    bool AnswerDrivenRunning() const { return answerScan_.Running() || answerRead_.Running(); }
+    bool AnswerDrivenRunning() const {
+        return answerScan_.Running() || answerLoad_.Running() || answerRead_.Running();
+    }
 
     // "Offline: Load CSV", while disconnected: every reference to the loaded records
     // is dropped, they are released, and the file is read on a worker; Tick puts the
@@ -269,6 +280,8 @@ public:
     UserPort& User() const { return user_; }
 
 private:
+    // The tools' scan and load, each as far as its frames have come.
+    void PollScanAndLoad();
     void ReleaseReferences();
     // Drops every reference to the records, stops browsing and releases them.
     void ReleaseItems();
@@ -301,6 +314,7 @@ private:
     DataFileTransfer dataFile_;
     AnswerDrivenScan answerScan_;
     AnswerDrivenRead answerRead_;
+    AnswerDrivenLoad answerLoad_;
     bool announceConnected_ = false;
     bool announceDisconnected_ = false;
     ReceiveCounters countedBeforeConnect_;

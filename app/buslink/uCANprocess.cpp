@@ -7,14 +7,6 @@
 
 namespace tessaline {
 
-namespace {
-
-struct DownloadSetup {
-    std::uint8_t reg;
-    std::chrono::milliseconds idle;
-    std::chrono::milliseconds total;
-};
-
 DownloadSetup SetupOf(DownloadKind kind) {
     using std::chrono::seconds;
     switch (kind) {
@@ -27,8 +19,6 @@ DownloadSetup SetupOf(DownloadKind kind) {
     }
     return {reg::DataFile, seconds(2), seconds(30)};
 }
-
-}  // namespace
 
 CANprocess::CANprocess(TransferPath path, std::uint8_t nodeAddress, DownloadKind kind)
     : TransferWorker(path, nodeAddress, SetupOf(kind).reg, SetupOf(kind).idle, SetupOf(kind).total) {

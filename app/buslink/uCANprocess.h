@@ -12,6 +12,15 @@ enum class DownloadKind : std::uint8_t {
     DataFile = 4,   // register 7, 2 s idle, 30 s total
 };
 
+// The register of a kind and its time-outs: idle from the last chunk that moved the
+// download on, total from the request.
+struct DownloadSetup {
+    std::uint8_t reg;
+    std::chrono::milliseconds idle;
+    std::chrono::milliseconds total;
+};
+DownloadSetup SetupOf(DownloadKind kind);
+
 class CANprocess final : public TransferWorker {
 public:
     // Starts the download at once.

@@ -21,32 +21,8 @@ std::vector<MenuItemType*> ItemsToReadOnce(const ItemList& items) {
     return wanted;
 }
 
-bool AnswerDrivenRead::Asked::Wants(const CanFrame& frame) const {
-    const std::uint8_t device = FrameSource(frame);
-    std::lock_guard lock(lock_);
-    const int reg = reg_[device];
-    return reg != kNone && frame.Dlc > 0 && FrameMatches(frame, kPcNode, device, static_cast<std::uint8_t>(reg));
-}
-
-void AnswerDrivenRead::Asked::Set(std::uint8_t device, std::uint8_t reg) {
-    std::lock_guard lock(lock_);
-    reg_[device & kMaxNode] = reg;
-}
-
-void AnswerDrivenRead::Asked::Clear(std::uint8_t device) {
-    std::lock_guard lock(lock_);
-    reg_[device & kMaxNode] = kNone;
-}
-
-void AnswerDrivenRead::Asked::ClearAll() {
-    std::lock_guard lock(lock_);
-    reg_.fill(kNone);
-}
-
 AnswerDrivenRead::AnswerDrivenRead(UserPort& user, BusLink& link, ReceiveDispatch& dispatch, Clock& clock)
-    : user_(user), link_(link), dispatch_(dispatch), clock_(clock) {
-    asked_.ClearAll();
-}
+    : user_(user), link_(link), dispatch_(dispatch), clock_(clock) {}
 
 AnswerDrivenRead::~AnswerDrivenRead() { Abort(); }
 

@@ -14,11 +14,9 @@
 // owner calls it when the dispatch's answerMsg is set or NextDeadline has come.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -28,6 +26,7 @@
 #include "app/buslink/BusLink.h"
 #include "app/buslink/FrameInterest.h"
 #include "app/buslink/ReceiveDispatch.h"
+#include "app/menus/AskedRegisters.h"
 
 namespace tessaline {
 
@@ -75,21 +74,6 @@ private:
         bool Done() const { return next >= items.size(); }
     };
 
-    // The register asked of each device, for the receive drain: only its answers
-    // are queued. Read on the driver's thread, under the dispatch's selector lock.
-    class Asked final : public FrameInterest {
-    public:
-        bool Wants(const CanFrame& frame) const override;
-        void Set(std::uint8_t device, std::uint8_t reg);
-        void Clear(std::uint8_t device);
-        void ClearAll();
-
-    private:
-        static constexpr int kNone = -1;
-        mutable std::mutex lock_;
-        std::array<int, 64> reg_{};  // guarded by lock_; kNone: nothing asked
-    };
-
     DeviceRead* Find(std::uint8_t device);
     void Ask(DeviceRead& read, Clock::TimePoint now);
     void Finish();
@@ -98,7 +82,8 @@ private:
     BusLink& link_;
     ReceiveDispatch& dispatch_;
     Clock& clock_;
-    Asked asked_;
+    // The register asked of each device: only its answers are queued.
+    AskedRegisters asked_{true};
     std::vector<DeviceRead> reads_;
     bool running_ = false;
     std::size_t answered_ = 0;

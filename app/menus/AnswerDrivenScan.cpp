@@ -11,10 +11,18 @@ AnswerDrivenScan::AnswerDrivenScan(UserPort& user, BusLink& link, ReceiveDispatc
                                    DeviceTable& devices)
     : user_(user), link_(link), dispatch_(dispatch), clock_(clock), devices_(devices) {}
 
-bool AnswerDrivenScan::Start() {
+bool AnswerDrivenScan::Wanted::Wants(const CanFrame& frame) const {
+    if (IsNameAnswer(frame)) return true;
+    const FrameInterest* other = beside.load(std::memory_order_acquire);
+    return other != nullptr && other->Wants(frame);
+}
+
+bool AnswerDrivenScan::Start(const FrameInterest* beside) {
     if (running_) return false;
-    dispatch_.SetReceiveMode(ReceiveMode::OneRegister, nullptr, nullptr, reg::Name);
+    wanted_.beside.store(beside, std::memory_order_release);
+    dispatch_.SetReceiveMode(ReceiveMode::Answers, nullptr, &wanted_);
     dispatch_.ClearRxQueue();
+    dispatch_.answerMsg.TryTake();
     for (std::uint8_t node = 0; node <= kLastProbedNode; ++node) {
         if (link_.SendFrame(kWorkbenchPriority, node, kPcNode, reg::Name, fl::Rtr) != UCAN_OK) {
             dispatch_.SetReceiveMode(ReceiveMode::Idle);
@@ -50,17 +58,20 @@ void AnswerDrivenScan::Take(const CanFrame& frame, Clock::TimePoint now) {
     }
 }
 
-void AnswerDrivenScan::Poll() {
+void AnswerDrivenScan::Poll(const std::function<void(const CanFrame&)>& other) {
     if (!running_) return;
     const auto now = clock_.Now();
-    dispatch_.canAllMsg.TryTake();
-    dispatch_.rxQueue.TakeAll([&](const CanFrame& frame) { Take(frame, now); });
+    dispatch_.answerMsg.TryTake();
+    dispatch_.rxQueue.TakeAll([&](const CanFrame& frame) {
+        if (IsNameAnswer(frame)) Take(frame, now);
+        else if (other) other(frame);
+    });
     if (now >= Deadline()) Finish();
 }
 
 void AnswerDrivenScan::Finish() {
     running_ = false;
-    dispatch_.SetReceiveMode(ReceiveMode::Idle);
+    if (wanted_.beside.load(std::memory_order_acquire) == nullptr) dispatch_.SetReceiveMode(ReceiveMode::Idle);
     std::sort(devices_.begin(), devices_.end(),
               [](const DeviceEntry& a, const DeviceEntry& b) { return a.id < b.id; });
     if (devices_.empty()) user_.ShowError("No devices online. Check connection and power! Try again");

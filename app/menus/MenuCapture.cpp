@@ -102,6 +102,12 @@ std::vector<std::string> MenuCapture::DeviceLines() const {
 
 void MenuCapture::Load(const std::vector<std::uint8_t>& ids) {
     if (ids.empty() || phase_ == Phase::Loading || phase_ == Phase::Reading) return;
+    BeginLoad(ids);
+    phase_ = Phase::Loading;
+    StartDownload();
+}
+
+void MenuCapture::BeginLoad(const std::vector<std::uint8_t>& ids) {
     if (s_.releaseReferences) s_.releaseReferences();
     s_.items.clear();
     s_.errors.clear();
@@ -113,8 +119,20 @@ void MenuCapture::Load(const std::vector<std::uint8_t>& ids) {
     outcomes_.clear();
     for (const std::uint8_t id : ids) outcomes_.push_back({id, BlockOutcome::TimedOut, BlockOutcome::TimedOut});
     stage_ = Stage::Menu;
-    phase_ = Phase::Loading;
-    StartDownload();
+}
+
+void MenuCapture::PlaceLoad(const std::vector<DownloadedDevice>& devices) {
+    if (phase_ != Phase::Hidden && phase_ != Phase::Choosing) return;
+    std::vector<std::uint8_t> ids;
+    for (const DownloadedDevice& device : devices) ids.push_back(device.id);
+    BeginLoad(ids);
+    for (loadNext_ = 0; loadNext_ < devices.size(); ++loadNext_) {
+        const DownloadedDevice& device = devices[loadNext_];
+        FinishDownload(Stage::Menu, device.menuResult, device.menuList);
+        FinishDownload(Stage::Errors, device.errorResult, device.errorList);
+    }
+    currentNode_ = kNoNode;
+    ++itemsVersion_;
 }
 
 void MenuCapture::StartDownload() {
@@ -129,7 +147,7 @@ void MenuCapture::LoadTick() {
     if (!download_->Finished()) return;
     const TransferResult result = download_->WaitFor();
     download_.reset();
-    FinishDownload(result);
+    FinishDownload(stage_, result, s_.transfers.buffer);
     if (stage_ == Stage::Menu) {
         stage_ = Stage::Errors;
     } else {
@@ -145,14 +163,13 @@ void MenuCapture::LoadTick() {
     phase_ = Phase::Hidden;
 }
 
-void MenuCapture::FinishDownload(TransferResult result) {
+void MenuCapture::FinishDownload(Stage stage, TransferResult result, const TransferBuffer& block) {
     const std::uint8_t id = loadIds_[loadNext_];
-    const TransferBuffer& block = s_.transfers.buffer;
     if (result == TransferResult::Done) {
-        (stage_ == Stage::Menu ? blocks_[id].menuList : blocks_[id].errorList) = block;
+        (stage == Stage::Menu ? blocks_[id].menuList : blocks_[id].errorList) = block;
     }
     DeviceLoadOutcome& outcome = outcomes_[loadNext_];
-    if (stage_ == Stage::Menu) {
+    if (stage == Stage::Menu) {
         if (result != TransferResult::Done) {
             ++loadFailures_;
             s_.user.AddEvent(kEventError, id, kNoMenuListText);

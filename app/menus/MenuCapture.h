@@ -17,6 +17,7 @@
 #include "app/MenuItemType.h"
 #include "app/UserPort.h"
 #include "app/buslink/uCANprocess.h"
+#include "app/menus/AnswerDrivenLoad.h"
 #include "app/menus/DeviceTable.h"
 
 namespace tessaline {
@@ -71,6 +72,10 @@ public:
     // Nothing with no IDs. The records loaded before are released at once, after
     // releaseReferences.
     void Load(const std::vector<std::uint8_t>& ids);
+    // Puts in place the blocks of a load that the tools downloaded themselves
+    // (AnswerDrivenLoad), devices in the order given, exactly as a load here would
+    // have: records, error list entries, events, outcomes and blocks. Only at rest.
+    void PlaceLoad(const std::vector<DownloadedDevice>& devices);
     // Starts reading every readable item once; false (and nothing sent) with no items.
     bool StartReadAll();
     // The 100 ms timer.
@@ -109,9 +114,10 @@ private:
 
     void ScanTick();
     void FinishScan();
+    void BeginLoad(const std::vector<std::uint8_t>& ids);
     void LoadTick();
     void StartDownload();
-    void FinishDownload(TransferResult result);
+    void FinishDownload(Stage stage, TransferResult result, const TransferBuffer& block);
     void ReadTick();
 
     Shared s_;

@@ -122,4 +122,12 @@ std::optional<FileError> WriteAdapterDevice(const fs::path& folder, int connecti
                      [&](IniFile& ini) { ini.Set(ucan::kSettingsSection, file->key, device); });
 }
 
+std::optional<std::string> AdapterDeviceText(const fs::path& folder, int connectionType, const std::string& device) {
+    const auto file = AdapterDeviceFileOf(connectionType);
+    if (!file) return std::nullopt;
+    IniFile ini = ReadIni(folder / file->fileName);
+    ini.Set(ucan::kSettingsSection, file->key, device);
+    return ini.Text();
+}
+
 }  // namespace tessaline

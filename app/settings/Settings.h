@@ -67,4 +67,10 @@ std::optional<std::string> ReadAdapterDevice(const std::filesystem::path& folder
 std::optional<FileError> WriteAdapterDevice(const std::filesystem::path& folder, int connectionType,
                                             const std::string& device);
 
+// What WriteAdapterDevice would make of connectionType's file in folder, without
+// writing it: for a private copy that a driver reads once. None for a type whose
+// driver reads no file.
+std::optional<std::string> AdapterDeviceText(const std::filesystem::path& folder, int connectionType,
+                                             const std::string& device);
+
 }  // namespace tessaline

@@ -15,6 +15,7 @@
 #include "app/Workbench.h"
 #include "app/buslink/DriverLibrary.h"
 #include "app/buslink/FrameId.h"
+#include "app/menus/CsvWriter.h"
 
 namespace tessaline {
 namespace {
@@ -102,6 +103,59 @@ TEST(WorkbenchMonitorListeners, ARemovedListenerIsNoLongerCalled) {
 
 // Devices that answer each read twice (or two devices at one address): only the
 // first answer to the register being read moves the reading on, so none is skipped.
+// The tools' load moves the blocks of every device at once, and leaves the same
+// records, error list entries and blocks as the window's load, one block after the other.
+TEST_F(WorkbenchOnBench, TheToolsLoadSideBySideLeavesWhatTheWindowsLoadLeaves) {
+    ConnectAndLoadAll();
+    const std::string records = CsvText(workbench.Items(), "");
+    const ErrorItemList errors = workbench.Errors();
+    const auto blocks = workbench.Capture().Blocks();
+    const auto version = workbench.ItemsVersion();
+
+    ASSERT_TRUE(workbench.LoadByAnswers({5, 12, 20, 33}));
+    EXPECT_FALSE(workbench.LoadByAnswers({5})) << "one load at a time";
+    for (int tick = 0; tick < 1000 && workbench.AnswerDrivenRunning(); ++tick) {
+        workbench.WaitForWork(100ms);
+        workbench.Tick();
+    }
+    ASSERT_FALSE(workbench.AnswerDrivenRunning());
+    EXPECT_GT(workbench.ItemsVersion(), version);
+    EXPECT_EQ(CsvText(workbench.Items(), ""), records);
+    ASSERT_EQ(workbench.Errors().size(), errors.size());
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        EXPECT_EQ(workbench.Errors()[i].deviceId, errors[i].deviceId);
+        EXPECT_EQ(workbench.Errors()[i].errorMask, errors[i].errorMask);
+        EXPECT_EQ(workbench.Errors()[i].errorText, errors[i].errorText);
+    }
+    ASSERT_EQ(workbench.Capture().Blocks().size(), blocks.size());
+    for (const auto& [id, loaded] : blocks) {
+        EXPECT_EQ(workbench.Capture().Blocks().at(id).menuList, loaded.menuList) << int(id);
+        EXPECT_EQ(workbench.Capture().Blocks().at(id).errorList, loaded.errorList) << int(id);
+    }
+    EXPECT_EQ(workbench.Capture().LoadFailures(), 0);
+    for (const EventRow& row : user.Events()) {
+        EXPECT_NE(row.text, kNoMenuListText);
+        EXPECT_NE(row.text, kNoErrorListText);
+    }
+
+    // While LOADTEST's menu list came, the pump's blocks moved too.
+    const bool sideBySide = OnBus([](bench::VirtualBus& bus) {
+        const auto& log = bus.Log();
+        const auto isRequest = [](const bench::BusRecord& r) {
+            return r.origin == bench::FrameOrigin::Workbench && FrameDest(r.frame) == 33 && FrameReg(r.frame) == 1 &&
+                   FrameFlags(r.frame) == (fl::Rtr | fl::R);
+        };
+        const auto request = std::find_if(log.rbegin(), log.rend(), isRequest).base();
+        const auto end = std::find_if(request, log.end(), [](const bench::BusRecord& r) {
+            return FrameSource(r.frame) == 33 && FrameReg(r.frame) == 1 && r.frame.Dlc == 0;
+        });
+        return std::any_of(request, end, [](const bench::BusRecord& r) {
+            return r.origin == bench::FrameOrigin::Workbench && FrameDest(r.frame) == 5 && FrameReg(r.frame) == 4;
+        });
+    });
+    EXPECT_TRUE(sideBySide);
+}
+
 TEST_F(WorkbenchOnBench, ReadingEveryRegisterSkipsNoneWhenEachAnswerComesTwice) {
     ConnectAndLoadAll();
     OnBus([](bench::VirtualBus& bus) {

@@ -2,15 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <map>
 #include <mutex>
 
 #include "BlockBuilder.h"
 #include "CaptureRig.h"
 #include "FakeDriver.h"
 #include "RecordingUserPort.h"
+#include "ScriptedDevices.h"
 #include "app/menus/MenuCapture.h"
-#include "app/buslink/BusFrame.h"
 #include "app/buslink/FrameId.h"
 #include "app/menus/ValueText.h"
 
@@ -24,47 +23,7 @@ using testing::FakeDriver;
 using testing::MenuRecord;
 using testing::RecordingUserPort;
 
-CanFrame FromDevice(std::uint8_t node, std::uint8_t reg, const std::uint8_t* data, std::size_t count) {
-    return BusFrame(kPcNode, node, reg, 0, data, count);
-}
-
-// Devices behind the fake driver: blocks on registers 1 and 4 served in acknowledged
-// chunks, and register values answered to single reads.
-struct Devices {
-    struct Device {
-        std::map<std::uint8_t, TransferBuffer> blocks;  // by register
-        std::map<std::uint8_t, std::vector<std::uint8_t>> values;
-        std::map<std::uint8_t, std::size_t> sent;  // block bytes sent so far, by register
-    };
-    std::mutex lock;
-    std::map<std::uint8_t, Device> byNode;
-    FakeDriver* driver = nullptr;
-
-    static void OnWrite(const CanFrame* frame, void* context) {
-        auto* self = static_cast<Devices*>(context);
-        std::vector<CanFrame> answers;
-        {
-            std::lock_guard lock(self->lock);
-            const auto device = self->byNode.find(FrameDest(*frame));
-            if (device == self->byNode.end() || !FrameIsRequest(*frame)) return;
-            self->Answer(device->first, device->second, *frame, answers);
-        }
-        self->driver->Deliver(answers);
-    }
-
-    void Answer(std::uint8_t node, Device& d, const CanFrame& f, std::vector<CanFrame>& answers) {
-        const std::uint8_t reg = FrameReg(f);
-        if (const auto block = d.blocks.find(reg); block != d.blocks.end()) {
-            std::size_t& sent = d.sent[reg];
-            if ((FrameFlags(f) & fl::R) != 0) sent = 0;  // a new request starts the block again
-            const std::size_t count = std::min<std::size_t>(8, block->second.size() - sent);
-            answers.push_back(FromDevice(node, reg, block->second.data() + sent, count));
-            sent += count;
-        } else if (const auto value = d.values.find(reg); value != d.values.end() && FrameFlags(f) == fl::Rtr) {
-            answers.push_back(FromDevice(node, reg, value->second.data(), value->second.size()));
-        }
-    }
-};
+using Devices = testing::ScriptedDevices;
 
 class LoadTest : public ::testing::Test {
 protected:

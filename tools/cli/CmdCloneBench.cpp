@@ -103,7 +103,7 @@ ClonedDevice CloneOf(Workbench& bench, const DeviceEntry& device, const std::vec
 int RunCloneBench(const Context& context, const std::vector<std::string>& devices, const std::string& out) {
     Session session(context.common);
     std::vector<std::uint8_t> ids;
-    if (const int status = session.ConnectTo(devices, ids); status != kSuccess) return status;
+    if (const int status = session.ConnectTo(devices, ids, true); status != kSuccess) return status;
     Workbench& bench = session.Bench();
     const int loadStatus = session.Load(ids);
     if (IsInterruption(loadStatus)) return loadStatus;

@@ -38,7 +38,7 @@ int RunScan(const Context& context) {
 int RunDump(const Context& context, const std::vector<std::string>& devices, const std::string& out) {
     Session session(context.common);
     std::vector<std::uint8_t> ids;
-    if (const int status = session.ConnectTo(devices, ids); status != kSuccess) return status;
+    if (const int status = session.ConnectTo(devices, ids, true); status != kSuccess) return status;
     // A device that failed leaves the others to be written; the status names it.
     const int loadStatus = session.Load(ids);
     if (IsInterruption(loadStatus)) return loadStatus;

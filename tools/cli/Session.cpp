@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "ExitStatus.h"
@@ -28,7 +29,9 @@ constexpr auto kTimerPeriod = std::chrono::milliseconds(100);
 // SLCAN.INI, SOCKCAN.INI) in the current folder when they open their device. The
 // device of a run goes into a copy of the stored file in a private folder, which
 // is the current folder only while the device opens, so the stored settings stay
-// as they were. Paths of the command line were made absolute before.
+// as they were. Paths of the command line were made absolute before. The copy goes
+// with the folder a moment later: it is written without the flushes to disk that
+// keep stored settings safe, which cost tens of milliseconds on a busy disk.
 class PortFolder {
 public:
     PortFolder(const fs::path& settingsFolder, int connectionType, const std::string& port) {
@@ -37,8 +40,11 @@ public:
         folder_ = name;
         std::error_code error;
         if (const auto file = AdapterDeviceFileOf(connectionType)) {
-            fs::copy_file(settingsFolder / file->fileName, folder_ / file->fileName, error);
-            if (!port.empty()) WriteAdapterDevice(folder_, connectionType, port);
+            if (port.empty()) {
+                fs::copy_file(settingsFolder / file->fileName, folder_ / file->fileName, error);
+            } else if (const auto text = AdapterDeviceText(settingsFolder, connectionType, port)) {
+                std::ofstream(folder_ / file->fileName, std::ios::binary) << *text;
+            }
         }
         previous_ = fs::current_path(error);
         fs::current_path(folder_, error);
@@ -109,27 +115,37 @@ bool Session::Resting() const {
            !bench_.DataFile().Running() && !bench_.AnswerDrivenRunning();
 }
 
-int Session::Connect(bool scan) {
+int Session::Connect(bool scan) { return Open(scan ? Scan::Only : Scan::None); }
+
+int Session::Open(Scan scan) {
     bool connected = false;
     {
         PortFolder folder(options_.settingsFolder, options_.connection, options_.port);
         connected = bench_.Connect(false);
     }
     if (!connected) return kNoConnection;
-    if (!scan) return kSuccess;
+    if (scan == Scan::None) return kSuccess;
     // A probe that cannot be sent has shown its reason, and no device is known.
-    if (bench_.ScanByAnswers() && !RunUntilRest()) return InterruptedStatus();
-    return bench_.Devices().empty() ? kNoDevice : kSuccess;
+    const bool started = scan == Scan::AndLoad ? bench_.ScanAndLoadByAnswers() : bench_.ScanByAnswers();
+    if (started && !RunUntilRest()) return InterruptedStatus();
+    if (bench_.Devices().empty()) return kNoDevice;
+    if (scan == Scan::AndLoad) {
+        loaded_.clear();
+        for (const DeviceEntry& device : bench_.Devices()) loaded_.push_back(device.id);
+    }
+    return kSuccess;
 }
 
-int Session::ConnectTo(const std::vector<std::string>& devices, std::vector<std::uint8_t>& ids) {
+int Session::ConnectTo(const std::vector<std::string>& devices, std::vector<std::uint8_t>& ids, bool load) {
     std::vector<DeviceArg> wanted;
     for (const std::string& text : devices) {
         const auto arg = ParseDeviceArg(text);
         if (!arg) return Fail(kBadArgument, "no such device: " + text);
         wanted.push_back(*arg);
     }
-    if (const int status = Connect(); status != kSuccess) return status;
+    if (const int status = Open(load && wanted.empty() ? Scan::AndLoad : Scan::Only); status != kSuccess) {
+        return status;
+    }
     ids.clear();
     for (const DeviceEntry& device : bench_.Devices()) ids.push_back(device.id);
     if (wanted.empty()) return kSuccess;
@@ -147,7 +163,7 @@ int Session::ConnectTo(const std::vector<std::string>& devices, std::vector<std:
 
 int Session::Load(const std::vector<std::uint8_t>& ids, bool errorListsNeeded) {
     if (ids != loaded_) {
-        bench_.Load(ids);
+        bench_.LoadByAnswers(ids);
         if (!RunUntilRest()) return InterruptedStatus();
         loaded_ = ids;
     }
@@ -212,6 +228,8 @@ void Session::ShowProgress() {
         user_.ShowProgress("Reading registers", reading.Answered(), reading.Count());
     } else if (bench_.AnswerScan().Running()) {
         user_.ShowProgress("Scanning", 0, 0);
+    } else if (bench_.AnswerDrivenRunning()) {
+        user_.ShowProgress("Loading menus", 0, 0);
     } else if (bench_.DataFile().Running()) {
         user_.ShowProgress("Data file", bench_.DataFile().BytesMoved(), bench_.DataFile().BytesToMove());
     } else if (phase != Workbench::Phase::Hidden && phase != Workbench::Phase::Choosing) {

@@ -29,8 +29,10 @@ public:
     // Connects and scans for the devices of a --devices list, by ID or name, all
     // when none is given: their IDs, ascending, in ids. A text that names no device
     // fails before anything is sent (kBadArgument), one that did not answer the
-    // scan with kNoDevice; each failure is reported.
-    int ConnectTo(const std::vector<std::string>& devices, std::vector<std::uint8_t>& ids);
+    // scan with kNoDevice; each failure is reported. With load and no list, every
+    // device is loaded as well, from the moment it answers the scan; Load(ids)
+    // then only reports how that went.
+    int ConnectTo(const std::vector<std::string>& devices, std::vector<std::uint8_t>& ids, bool load = false);
     // Loads the menus and error lists of ids unless exactly these are loaded
     // already. A device whose menu list did not arrive (kTimeout) or failed its check
     // (kCheckWordError) is named on standard error; so is one whose error list is
@@ -52,6 +54,8 @@ public:
     CliUserPort& User() { return user_; }
 
 private:
+    enum class Scan { None, Only, AndLoad };
+    int Open(Scan scan);
     // No procedure runs: neither the window's nor the tools' nor a data file's.
     bool Resting() const;
     void ShowProgress();
