@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr mode_t kNewFileMode = 0644;
+constexpr mode_t kModeOfNewFile = 0644;
 
 FileError ErrorFor(const fs::path& path, const char* what, int error) {
     return {std::string(what) + " " + path.string() + ": " + std::strerror(error)};
@@ -91,7 +91,7 @@ std::optional<FileError> ReplaceFileAtomically(const fs::path& path, std::string
     if (fd < 0) return ErrorFor(target, "Cannot create a file beside", errno);
 
     struct stat existing {};
-    const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : kNewFileMode;
+    const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : kModeOfNewFile;
     const bool written = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {

@@ -5,12 +5,12 @@
 #
 # Only for builds without optimisation (the sanitizer builds): with -O2, GCC reports
 # warnings from standard-library code inlined out of a precompiled header as if the
-# code were ours, and warnings are errors. Only with GCC, the compiler they are
-# checked with: a precompiled header that does not fit a file's options is a
-# warning (-Winvalid-pch), so an error here.
-option(TESSALINE_PRECOMPILED_HEADERS "Precompile the Qt and test framework headers (unoptimised GCC builds)" OFF)
+# code were ours, and warnings are errors. A precompiled header that does not fit a
+# file's options is an error with clang and a warning with GCC (-Winvalid-pch), so
+# an error here too: it never goes unused unnoticed.
+option(TESSALINE_PRECOMPILED_HEADERS "Precompile the Qt and test framework headers (unoptimised builds)" OFF)
 set(tessaline_use_pch OFF)
-if(TESSALINE_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(TESSALINE_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
   set(tessaline_use_pch ON)
 endif()
 

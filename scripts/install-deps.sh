@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  clang libclang-rt-dev
+  clang libclang-rt-dev lld  # lld links the sanitizer and fuzz builds
   qt6-base-dev qt6-serialport-dev
   libqcustomplot-dev libqcustomplot2.1-qt6
   qt6-charts-dev libqt6opengl6-dev  # only for bench_chart's comparison

@@ -8,11 +8,11 @@ namespace tessaline {
 
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsSpaceOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 std::string Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && IsSpaceOrControl(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsSpaceOrControl(text.back())) text.remove_suffix(1);
     return std::string(text);
 }
 

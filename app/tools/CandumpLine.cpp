@@ -2,17 +2,11 @@
 
 #include <algorithm>
 
+#include "app/tools/HexDigits.h"
+
 namespace tessaline {
 
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// Digits of value, most significant first, count of them; a capture writes
-// hundreds of thousands of lines a second, so no formatted printing here.
-void AppendHex(std::string& text, std::uint32_t value, int digits) {
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) text += kHexDigits[(value >> shift) & 0xFu];
-}
 
 void AppendDecimal(std::string& text, std::uint64_t value, int minDigits) {
     char digits[24];
@@ -44,15 +38,15 @@ void AppendCandumpLine(std::string& line, const CanFrame& frame, std::int64_t wa
     line += ") ";
     line += interfaceName;
     line += ' ';
-    if (extended) AppendHex(line, frame.Id & 0x1FFFFFFFu, 8);
-    else AppendHex(line, frame.Id & 0x7FFu, 3);
+    if (extended) AppendHexDigits(line, frame.Id & 0x1FFFFFFFu, 8);
+    else AppendHexDigits(line, frame.Id & 0x7FFu, 3);
     line += '#';
     if ((frame.FrameFormat & UCAN_FORMAT_REMOTE) != 0) {
         line += 'R';
         return;
     }
     const int count = std::min<int>(frame.Dlc, 8);
-    for (int i = 0; i < count; ++i) AppendHex(line, frame.Data[i], 2);
+    for (int i = 0; i < count; ++i) AppendHexDigits(line, frame.Data[i], 2);
 }
 
 }  // namespace tessaline

@@ -4,6 +4,7 @@
 
 #include "app/buslink/FrameId.h"
 #include "app/menus/DeviceText.h"
+#include "app/tools/HexDigits.h"
 
 namespace tessaline {
 
@@ -11,14 +12,6 @@ namespace {
 
 constexpr std::size_t kDataBytes = 8;
 constexpr const char* kControlByte = "\xCB\x99";  // U+02D9 DOT ABOVE
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// A capture lists hundreds of thousands of frames a second: the line is built by
-// appending, without formatted printing or a string per byte.
-void AppendHex(std::string& text, std::uint8_t byte) {
-    text += kHexDigits[byte >> 4];
-    text += kHexDigits[byte & 0xFu];
-}
 
 void AppendCharacters(std::string& text, const CanFrame& frame, std::size_t count) {
     std::size_t run = 0;  // bytes from 0x20 up, converted together
@@ -53,7 +46,7 @@ void AppendFrameMonitorLine(std::string& text, const CanFrame& frame, FrameDirec
     text += kPriority[(frame.Id >> 27) & 0x3];
     for (const std::uint8_t field : {FrameDest(frame), FrameSource(frame), FrameReg(frame)}) {
         text += ' ';
-        AppendHex(text, field);
+        AppendHexDigits(text, field, 2);
     }
     text += ' ';
     text += (flags & fl::W) ? 'W' : '-';
@@ -68,7 +61,7 @@ void AppendFrameMonitorLine(std::string& text, const CanFrame& frame, FrameDirec
     for (std::size_t i = 0; i < kDataBytes; ++i) {
         if (i < count) {
             text += ' ';
-            AppendHex(text, frame.Data[i]);
+            AppendHexDigits(text, frame.Data[i], 2);
         } else {
             text += "   ";
         }

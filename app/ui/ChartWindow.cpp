@@ -35,7 +35,7 @@ QToolButton* SmallButton(QWidget* parent, const char* name, QRect geometry, cons
     return button;
 }
 
-QToolButton* ArrowButton(QWidget* parent, const char* name, QRect geometry, Qt::ArrowType arrow, const QString& tip) {
+QToolButton* MoveButton(QWidget* parent, const char* name, QRect geometry, Qt::ArrowType arrow, const QString& tip) {
     auto* button = Named(new QToolButton(parent), name, geometry);
     button->setArrowType(arrow);
     button->setToolTip(tip);
@@ -89,9 +89,9 @@ void ChartWindow::BuildControls() {
     cbAutoX_ = Named(new QCheckBox(QStringLiteral("Auto X"), this), "cbAutoX", {288, kRow, 72, 22});
     btZoomIn_ = Named(new QPushButton(QStringLiteral("Zoom in"), this), "BtZoomIn", {372, kRow - 3, 80, 28});
     btZoomOut_ = Named(new QPushButton(QStringLiteral("Zoom out"), this), "BtZoomOut", {458, kRow - 3, 80, 28});
-    btUp_ = ArrowButton(this, "BtUp", {578, kRow - 1, 26, 26}, Qt::UpArrow, QStringLiteral("Move the values up"));
+    btUp_ = MoveButton(this, "BtUp", {578, kRow - 1, 26, 26}, Qt::UpArrow, QStringLiteral("Move the values up"));
     btDown_ =
-        ArrowButton(this, "BtDown", {608, kRow - 1, 26, 26}, Qt::DownArrow, QStringLiteral("Move the values down"));
+        MoveButton(this, "BtDown", {608, kRow - 1, 26, 26}, Qt::DownArrow, QStringLiteral("Move the values down"));
     sbClear_ = SmallButton(this, "sbClear", {687, kRow - 1, 56, 26}, QStringLiteral("Clear"),
                            QStringLiteral("Remove every point"));
     for (QPushButton* button : {btZoomIn_, btZoomOut_}) button->setAutoDefault(false);

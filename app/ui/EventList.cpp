@@ -15,7 +15,7 @@ namespace tessaline {
 
 namespace {
 
-enum Column { kStatusColumn, kTimeColumn, kSourceColumn, kMessageColumn };
+enum EventColumn { kStatusColumn, kEventTimeColumn, kSourceColumn, kMessageColumn };
 
 constexpr int kTimeColumnWidth = 65;
 
@@ -36,7 +36,7 @@ EventList::EventList(QWidget* parent, const QLocale& locale)
     setObjectName(QStringLiteral("ListView"));
     setHeaderLabels({QStringLiteral("OK"), QStringLiteral("Time"), QStringLiteral("Source"), QStringLiteral("Message")});
     setColumnWidth(kStatusColumn, 30);
-    setColumnWidth(kTimeColumn, kTimeColumnWidth);
+    setColumnWidth(kEventTimeColumn, kTimeColumnWidth);
     // Wide enough for any time of the day, twelve-hour ones with their AM and PM included.
     for (const QTime widest : {QTime(10, 58, 58), QTime(22, 58, 58)}) FitTimeColumn(locale_.toString(widest, timeFormat_));
     setColumnWidth(kSourceColumn, 90);
@@ -53,7 +53,7 @@ QString EventList::TimeOfDay() const { return locale_.toString(QTime::currentTim
 void EventList::FitTimeColumn(const QString& text) {
     // The cell's text has a margin on either side, as the style draws it.
     const int needed = fontMetrics().horizontalAdvance(text) + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
-    if (needed > columnWidth(kTimeColumn)) setColumnWidth(kTimeColumn, needed);
+    if (needed > columnWidth(kEventTimeColumn)) setColumnWidth(kEventTimeColumn, needed);
 }
 
 void EventList::SetSourceNames(std::function<std::string(std::uint8_t)> sourceName) {
@@ -66,7 +66,7 @@ void EventList::AddEvent(std::uint8_t status, std::uint8_t source, const QString
     row->setIcon(kStatusColumn, StatusIcon(status));
     const QString time = TimeOfDay();
     FitTimeColumn(time);
-    row->setText(kTimeColumn, time);
+    row->setText(kEventTimeColumn, time);
     row->setText(kSourceColumn, QString::fromStdString(name) + QLatin1Char(':') + QString::number(source));
     row->setText(kMessageColumn, text);
     insertTopLevelItem(0, row);
@@ -79,7 +79,7 @@ QString EventList::SavedText() const {
     QString text;
     for (int i = 0; i < topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = topLevelItem(i);
-        text += row->text(kTimeColumn) + QLatin1Char(';') + row->text(kSourceColumn) + QLatin1Char(';') +
+        text += row->text(kEventTimeColumn) + QLatin1Char(';') + row->text(kSourceColumn) + QLatin1Char(';') +
                 row->text(kMessageColumn) + QStringLiteral("\r\n");
     }
     return text;

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kEditLength = 10;
 
-QToolButton* ArrowButton(Qt::ArrowType arrow, QWidget* parent) {
+QToolButton* SpinArrowButton(Qt::ArrowType arrow, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setArrowType(arrow);
     button->setAutoRepeat(true);
@@ -46,9 +46,9 @@ ItemEditor::ItemEditor(Verbs verbs, QWidget* parent)
     edit_->installEventFilter(this);
 
     spin_->setObjectName(QStringLiteral("SpinBt"));
-    auto* up = ArrowButton(Qt::UpArrow, spin_);
+    auto* up = SpinArrowButton(Qt::UpArrow, spin_);
     up->setObjectName(QStringLiteral("SpinBtUp"));
-    auto* down = ArrowButton(Qt::DownArrow, spin_);
+    auto* down = SpinArrowButton(Qt::DownArrow, spin_);
     down->setObjectName(QStringLiteral("SpinBtDown"));
     auto* arrows = new QVBoxLayout(spin_);
     arrows->setContentsMargins(0, 0, 0, 0);

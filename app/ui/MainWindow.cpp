@@ -35,6 +35,7 @@
 #include "app/ui/MainStatusBar.h"
 #include "app/ui/OptionsDialog.h"
 #include "app/ui/PasswordDialog.h"
+#include "app/ui/QtText.h"
 #include "app/ui/QuitOnSignals.h"
 #include "app/ui/ScanWindow.h"
 #include "app/ui/WatchControls.h"
@@ -46,8 +47,6 @@ namespace {
 // The tree and the item panel keep at least this height when the window shrinks;
 // the event list gives way.
 constexpr int kTopPaneMinimum = 74;
-
-QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -245,11 +244,13 @@ void MainWindow::SaveSettingsFromWindow() {
     settings_.window = {y(), x(), width(), height(), events_->mapTo(this, QPoint(0, 0)).y()};
     settings_.accessLevel = static_cast<int>(access_.Level());
     QStringList failures;
-    if (const auto error = SaveSettings(settingsFile_, settings_)) failures << Text(error->text);
+    if (const auto error = SaveSettings(settingsFile_, settings_)) failures << QtText(error->text);
     for (const int type : {kSerialConnection, kSlcanConnection, kSocketCanConnection}) {
         const auto device = options_->SelectedDevice(type);
         if (!device) continue;
-        if (const auto error = WriteAdapterDevice(setup_.settingsFolder, type, *device)) failures << Text(error->text);
+        if (const auto error = WriteAdapterDevice(setup_.settingsFolder, type, *device)) {
+            failures << QtText(error->text);
+        }
     }
     if (failures.isEmpty()) return;
     const QString text = QStringLiteral("The settings were not saved.\n\n") + failures.join(QLatin1Char('\n'));
@@ -283,7 +284,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::ApplyAccessLevel() {
-    setWindowTitle(Text(std::string(AccessLevelCaption(access_.Level()))));
+    setWindowTitle(QtText(std::string(AccessLevelCaption(access_.Level()))));
     menu_.ShowAccessLevel(bench_.Connected(), access_.Level());
     MenuItemType* previous = bench_.CurrentItem();
     BuildTree();
@@ -438,7 +439,7 @@ void MainWindow::BuildTree() {
         const ItemTree tree = BuildItemTree(items, access_.Level());
         StoreTreeIndices(bench_.ItemsForTree(), tree);
         tree_->Show(tree);
-        itemLabel_->setText(Text(tree.lastRootLabel));
+        itemLabel_->setText(QtText(tree.lastRootLabel));
     } else {
         itemLabel_->setText(bench_.Connected() ? QStringLiteral("No devices online") : QStringLiteral("Not connected"));
     }
@@ -455,7 +456,7 @@ void MainWindow::SelectNode(int absoluteIndex) {
 
 void MainWindow::SelectItem(MenuItemType* item) {
     bench_.SelectItem(item);
-    itemLabel_->setText(Text(item->deviceName + ": " + item->name));
+    itemLabel_->setText(QtText(item->deviceName + ": " + item->name));
     RefreshGrid();
     editor_->SetItem(item, access_.Level(), bench_.Connected());
     currentNode_ = item->deviceId;
@@ -477,7 +478,7 @@ void MainWindow::UpdateWatchMenu() { watch_->UpdateMenu(); }
 // drops it while the user types.
 void MainWindow::ShowArrivedValue() {
     const auto text = bench_.TakeEditText();
-    if (text && editor_->Item() != nullptr) editor_->ShowArrivedValue(Text(*text));
+    if (text && editor_->Item() != nullptr) editor_->ShowArrivedValue(QtText(*text));
 }
 
 void MainWindow::SaveCsvFile() {
@@ -494,7 +495,7 @@ void MainWindow::AskAndSaveCsv() {
     dialog.setDefaultSuffix(QStringLiteral("CSV"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     if (const auto error = bench_.SaveCsv(dialog.selectedFiles().front().toStdString()))
-        QMessageBox::critical(this, QStringLiteral("Error"), Text(*error), QMessageBox::Ok);
+        QMessageBox::critical(this, QStringLiteral("Error"), QtText(*error), QMessageBox::Ok);
 }
 
 void MainWindow::LoadCsvFile() {
@@ -521,7 +522,7 @@ void MainWindow::FollowOfflineLoad() {
     status_->SetTransferText(QString());
     seenItemsVersion_ = treeItemsVersion_ = bench_.ItemsVersion();
     BuildTree();
-    if (!result->ok) QMessageBox::critical(this, QStringLiteral("Error"), Text(result->error), QMessageBox::Ok);
+    if (!result->ok) QMessageBox::critical(this, QStringLiteral("Error"), QtText(result->error), QMessageBox::Ok);
 }
 
 void MainWindow::ShowHelp() {

@@ -10,14 +10,13 @@
 #include "app/ui/InfoGrid.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/MainStatusBar.h"
+#include "app/ui/QtText.h"
 
 namespace tessaline {
 
 namespace {
 
-enum Column { kNameColumn, kValueColumn, kIdColumn, kTimeColumn };
-
-QString Text(const std::string& text) { return QString::fromStdString(text); }
+enum WatchColumn { kNameColumn, kValueColumn, kIdColumn, kTimeColumn };
 
 }  // namespace
 
@@ -158,7 +157,7 @@ void WatchControls::ToggleLog(bool checked) {
 // makes, and after each GUI update of the watch worker.
 void WatchControls::ShowUpdate() {
     // Nothing is measured before the first connection, nor after the last.
-    status_->SetLoadText(bench_.Connected() ? Text(bench_.BusLoadText()) : QString());
+    status_->SetLoadText(bench_.Connected() ? QtText(bench_.BusLoadText()) : QString());
     UpdateMenu();
     if (Shown()) FillRows();
 }
@@ -175,12 +174,12 @@ void WatchControls::FillRows() {
         const std::size_t at = static_cast<std::size_t>(row - 1);
         const WatchRowView empty;
         const WatchRowView& shown = at < rows.size() ? rows[at] : empty;
-        grid_->SetCell(row, kNameColumn, Text(shown.name));
-        grid_->SetCell(row, kValueColumn, Text(shown.value));
-        grid_->SetCell(row, kIdColumn, Text(shown.id));
+        grid_->SetCell(row, kNameColumn, QtText(shown.name));
+        grid_->SetCell(row, kValueColumn, QtText(shown.value));
+        grid_->SetCell(row, kIdColumn, QtText(shown.id));
         // The padded device name leaves little of the register's name in view.
-        if (QTableWidgetItem* id = grid_->item(row - 1, kIdColumn)) id->setToolTip(Text(shown.id));
-        grid_->SetCell(row, kTimeColumn, Text(shown.time));
+        if (QTableWidgetItem* id = grid_->item(row - 1, kIdColumn)) id->setToolTip(QtText(shown.id));
+        grid_->SetCell(row, kTimeColumn, QtText(shown.time));
     }
     // The register's short name comes last in its ID: the column grows to show it.
     if (const int needed = grid_->ContentWidth(kIdColumn); needed > grid_->columnWidth(kIdColumn))

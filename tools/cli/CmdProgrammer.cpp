@@ -15,7 +15,7 @@ namespace {
 // The typed value is checked before the bus is touched, as for no device at all,
 // and again for the device the scan found (a new ID equal to its own is refused).
 // Connects and finds the device; nullptr with status set.
-const DeviceEntry* OpenDevice(Session& session, const Context& context, const char* command,
+const DeviceEntry* OpenDeviceToProgram(Session& session, const Context& context, const char* command,
                               const std::string& device, const ProgrammerCommand& precheck, int& status) {
     if ((status = RequireLevel(context.level, AccessLevel::Advanced, command)) != kSuccess) return nullptr;
     const auto arg = ParseDeviceArg(device);
@@ -45,7 +45,7 @@ int RunSetId(const Context& context, const std::string& device, const std::strin
     Session session(context.common);
     int status = kSuccess;
     const DeviceEntry* entry =
-        OpenDevice(session, context, "set-id", device, NewNodeAddressCommand(kNoNode, newId), status);
+        OpenDeviceToProgram(session, context, "set-id", device, NewNodeAddressCommand(kNoNode, newId), status);
     if (entry == nullptr) return status;
     const ProgrammerCommand command = NewNodeAddressCommand(entry->id, newId);
     if (command.refusal) return Fail(kBadArgument, *command.refusal);
@@ -68,7 +68,7 @@ int RunSetId(const Context& context, const std::string& device, const std::strin
 int RunSetName(const Context& context, const std::string& device, const std::string& name) {
     Session session(context.common);
     int status = kSuccess;
-    const DeviceEntry* entry = OpenDevice(session, context, "set-name", device, NewNameCommand(kNoNode, name), status);
+    const DeviceEntry* entry = OpenDeviceToProgram(session, context, "set-name", device, NewNameCommand(kNoNode, name), status);
     if (entry == nullptr) return status;
     const DeviceEntry programmed = *entry;
     const ProgrammerCommand command = NewNameCommand(programmed.id, name);

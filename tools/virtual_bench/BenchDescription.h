@@ -12,6 +12,9 @@
 
 namespace tessaline::bench {
 
+// The highest address a device of the bench can have.
+inline constexpr std::uint8_t kMaxDeviceAddress = 62;
+
 struct Generator {
     enum class Kind { Constant, Ramp, Sine, RandomWalk };
     Kind kind = Kind::Constant;

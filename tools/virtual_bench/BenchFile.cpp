@@ -22,7 +22,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr std::uint8_t kMaxDeviceAddress = 62;
 constexpr std::uint8_t kMaxRegister = 127;
 constexpr std::size_t kMaxShortName = 16;
 constexpr std::size_t kMaxText = 255;
@@ -144,12 +143,6 @@ RegisterValue Value(const Json& value, DataType type, const std::string& path) {
     return Integer(value, path, std::get<std::int64_t>(TypeMinimum(type)), std::get<std::int64_t>(TypeMaximum(type)));
 }
 
-double AsDouble(const RegisterValue& value) {
-    if (const auto* i = std::get_if<std::int64_t>(&value)) return static_cast<double>(*i);
-    if (const auto* f = std::get_if<float>(&value)) return static_cast<double>(*f);
-    return 0.0;
-}
-
 std::uint8_t Rights(const Json& value, const std::string& path) {
     if (value.is_string()) {
         const std::string letters = value.get<std::string>();
@@ -183,8 +176,8 @@ Generator ReadGenerator(const Json& object, const std::string& path, const MenuE
     generator.period = Period(object, "periodMs", path, 1000);
     const Json* low = Find(object, "low");
     const Json* high = Find(object, "high");
-    generator.low = low ? Number(*low, At(path, "low")) : AsDouble(entry.min);
-    generator.high = high ? Number(*high, At(path, "high")) : AsDouble(entry.max);
+    generator.low = low ? Number(*low, At(path, "low")) : AsNumber(entry.min);
+    generator.high = high ? Number(*high, At(path, "high")) : AsNumber(entry.max);
     if (generator.low > generator.high) Fail(path, "low is above high");
     if (const Json* step = Find(object, "step")) generator.step = Number(*step, At(path, "step"));
     if (generator.step < 0) Fail(At(path, "step"), "must not be negative");
@@ -226,12 +219,12 @@ MenuEntry ReadMenuEntry(const Json& object, const std::string& path) {
     const Json* max = Find(object, "max");
     entry.min = min ? Value(*min, entry.type, At(path, "min")) : TypeMinimum(entry.type);
     entry.max = max ? Value(*max, entry.type, At(path, "max")) : TypeMaximum(entry.type);
-    if (AsDouble(entry.min) > AsDouble(entry.max)) Fail(path, "min is above max");
+    if (AsNumber(entry.min) > AsNumber(entry.max)) Fail(path, "min is above max");
 
     const Json* value = Find(object, "value");
     entry.initial = value ? Value(*value, entry.type, At(path, "value"))
                           : Clamp(entry.type, ZeroValue(entry.type), entry.min, entry.max);
-    if (AsDouble(entry.initial) < AsDouble(entry.min) || AsDouble(entry.initial) > AsDouble(entry.max)) {
+    if (AsNumber(entry.initial) < AsNumber(entry.min) || AsNumber(entry.initial) > AsNumber(entry.max)) {
         Fail(At(path, "value"), "lies outside min..max");
     }
 

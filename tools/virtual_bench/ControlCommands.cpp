@@ -34,7 +34,7 @@ std::vector<std::string> Words(std::string_view line) {
     return words;
 }
 
-std::optional<long long> Number(const std::string& word) {
+std::optional<long long> IntegerOf(const std::string& word) {
     const bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
     const char* first = word.data() + (hex ? 2 : 0);
     const char* last = word.data() + word.size();
@@ -114,7 +114,7 @@ CommandResult Error(const std::string& message) { return {"error: " + message + 
 CommandResult Fault(VirtualDevice& device, const std::vector<std::string>& words) {
     DeviceFaults& faults = device.Faults();
     if (words[2] == "chunk" || words[2] == "slow") {
-        const auto ms = Number(words[3]);
+        const auto ms = IntegerOf(words[3]);
         if (!ms || *ms < 0 || *ms > 3600000) return Error(words[2] + " wants milliseconds from 0 to 3600000");
         (words[2] == "chunk" ? faults.chunkInterval : faults.answerDelay) = BenchTime{*ms};
         return {"ok\n", false};
@@ -161,7 +161,7 @@ CommandResult RunCommand(VirtualBus& bus, std::string_view line, BenchTime now) 
         return Error("unknown command " + verb + "; try help");
     }
     if (words.size() != expected) return Error("wrong number of words; try help");
-    const auto address = Number(words[1]);
+    const auto address = IntegerOf(words[1]);
     VirtualDevice* device = address && *address >= 0 && *address <= 63 ? bus.DeviceAt(std::uint8_t(*address)) : nullptr;
     if (!device) return Error("no device at address " + words[1]);
 
@@ -172,21 +172,21 @@ CommandResult RunCommand(VirtualBus& bus, std::string_view line, BenchTime now) 
     }
     if (verb == "fault") return Fault(*device, words);
     if (verb == "raise" || verb == "clear") {
-        const auto mask = Number(words[2]);
+        const auto mask = IntegerOf(words[2]);
         if (!mask || *mask < 0 || *mask > 0xFFFF) return Error("a mask is a number from 0 to 0xFFFF");
         if (verb == "raise") device->RaiseErrors(std::uint16_t(*mask));
         else device->ClearErrors(std::uint16_t(*mask));
         return {"errors " + Hex4(device->Errors()) + "\n", false};
     }
     // set ADDR REG VALUE
-    const auto number = Number(words[2]);
+    const auto number = IntegerOf(words[2]);
     const MenuEntry* entry = number && *number >= 0 && *number <= 255 ? device->Entry(std::uint8_t(*number)) : nullptr;
     if (!entry) return Error("device " + words[1] + " has no register " + words[2]);
     RegisterValue value = words[3];
     if (entry->type != DataType::Str8) {
         char* end = nullptr;
         const double parsed = std::strtod(words[3].c_str(), &end);
-        const auto integer = Number(words[3]);
+        const auto integer = IntegerOf(words[3]);
         if (integer) value = std::int64_t{*integer};
         else if (end != words[3].c_str() && *end == '\0') value = static_cast<float>(parsed);
         else return Error(words[3] + " is not a number");

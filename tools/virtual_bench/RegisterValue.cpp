@@ -31,12 +31,6 @@ constexpr std::array<TypeInfo, 8> kTypes{{
 
 const TypeInfo& Info(DataType type) { return kTypes[static_cast<std::size_t>(type)]; }
 
-double AsNumber(const RegisterValue& value) {
-    if (const auto* i = std::get_if<std::int64_t>(&value)) return static_cast<double>(*i);
-    if (const auto* f = std::get_if<float>(&value)) return static_cast<double>(*f);
-    return 0.0;
-}
-
 // Keeps the low bits of the type's width, read back with the type's signedness.
 std::int64_t WrapInteger(DataType type, std::int64_t value) {
     const TypeInfo& info = Info(type);
@@ -56,6 +50,12 @@ std::int64_t RoundToInteger(double value) {
 }
 
 }  // namespace
+
+double AsNumber(const RegisterValue& value) {
+    if (const auto* i = std::get_if<std::int64_t>(&value)) return static_cast<double>(*i);
+    if (const auto* f = std::get_if<float>(&value)) return static_cast<double>(*f);
+    return 0.0;
+}
 
 std::size_t TypeSize(DataType type) { return Info(type).size; }
 std::string_view TypeName(DataType type) { return Info(type).name; }

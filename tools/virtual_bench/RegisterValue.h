@@ -32,6 +32,9 @@ RegisterValue ZeroValue(DataType type);
 // numbers given for a text become their decimal text and texts given for a number 0.
 RegisterValue Normalize(DataType type, const RegisterValue& value);
 
+// A number's value; 0 for a text.
+double AsNumber(const RegisterValue& value);
+
 // A number as a value of a numeric type: integers rounded (halves to even) and
 // held within the type's range rather than wrapped.
 RegisterValue FromNumber(DataType type, double number);

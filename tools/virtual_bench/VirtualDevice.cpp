@@ -9,7 +9,6 @@ namespace tessaline::bench {
 namespace {
 
 constexpr BenchTime kErrorReportPeriod{1000};
-constexpr std::uint8_t kMaxDeviceAddress = 62;
 
 bool Has(std::uint8_t flags, std::uint8_t bits) { return (flags & bits) == bits; }
 
@@ -18,12 +17,6 @@ std::string NameFromBytes(const std::uint8_t* data, std::size_t count) {
     const auto end = name.find_last_not_of(std::string(" \0", 2));
     name.erase(end == std::string::npos ? 0 : end + 1);
     return name;
-}
-
-double AsDouble(const RegisterValue& value) {
-    if (const auto* i = std::get_if<std::int64_t>(&value)) return static_cast<double>(*i);
-    if (const auto* f = std::get_if<float>(&value)) return static_cast<double>(*f);
-    return 0.0;
 }
 
 }  // namespace
@@ -53,7 +46,7 @@ void VirtualDevice::ResetRegisters(BenchTime now) {
         r.moving.reset();
         if (entry.generator && entry.generator->kind != Generator::Kind::Constant) {
             const auto seed = static_cast<std::uint32_t>(description_.address) * 256u + number;
-            r.moving.emplace(*entry.generator, AsDouble(r.value), seed, now);
+            r.moving.emplace(*entry.generator, AsNumber(r.value), seed, now);
         }
     }
 }
