@@ -68,7 +68,6 @@ struct WatchFields {
 // One register of one loaded device: its description and what changes while the
 // workbench runs, each part with its own guard:
 // - the description: none, it is fixed (above);
-// - treeIndex: the GUI thread's alone;
 // - the value: valueLock_, through Value and SetValue (the watch worker writes it
 //   while the windows read it);
 // - requestCount: an atomic, counted by the GUI thread and the watch worker;
@@ -79,7 +78,6 @@ struct MenuItemType : ItemDescription {
     MenuItemType(const MenuItemType&) = delete;
     MenuItemType& operator=(const MenuItemType&) = delete;
 
-    std::int32_t treeIndex = 0;  // 0 while the item is not shown
     // Outstanding start-listening requests. A byte: it counts modulo 256.
     std::atomic<std::uint8_t> requestCount{0};
 
