@@ -2,9 +2,10 @@
 // the file chosen in the window's dialog, read on the load job's worker while the
 // window's timer follows it, then the tree shown. Then the same file once more,
 // which first lets go of the records of the first load. Prints for each load the
-// time from choosing the file to the tree shown, the longest step the GUI thread
-// took meanwhile (a 10 ms timer measures the gaps in its event loop), and the peak
-// memory of the process against the file's size (the goal is a small multiple).
+// time from choosing the file (the dialog's accept) to the tree shown, the longest
+// step the GUI thread took meanwhile (a 10 ms timer measures the gaps in its event
+// loop, until the tree has been painted), and the peak memory of the process against
+// the file's size (the goal is a small multiple).
 //
 //   bench_csv_load [--megabytes N]
 //     N: size of the generated file (default 60)
@@ -71,7 +72,8 @@ class LoopGapProbe {
 public:
     LoopGapProbe() {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, clock_.restart());
+            const qint64 gap = clock_.restart();
+            longest_ = std::max(longest_, gap);
         });
     }
     void Start() {
@@ -101,22 +103,23 @@ struct LoadFigures {
 // until the window has put the rows in its tree and enabled its menus again.
 LoadFigures LoadThroughWindow(MainWindow& window, const std::filesystem::path& file) {
     LoopGapProbe probe;
+    QElapsedTimer total;
     QTimer chooser;
     QObject::connect(&chooser, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr || !dialog->isVisible()) return;
         chooser.stop();
         dialog->selectFile(QString::fromStdString(file.string()));
+        // From here: the file is chosen.
+        total.start();
+        probe.Start();
         QMetaObject::invokeMethod(dialog, "accept");
     });
     chooser.start(5);
-    QElapsedTimer total;
-    total.start();
-    probe.Start();
     window.findChild<QAction*>(QStringLiteral("LoadCSV"))->trigger();
     auto* tree = window.findChild<QTreeView*>(QStringLiteral("TreeViewMain"));
     LoadFigures figures;
-    while (total.elapsed() < 600000) {
+    while (!total.isValid() || total.elapsed() < 600000) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         const bool done = !window.Bench().OfflineLoadPerMille() && window.menuBar()->isEnabled() &&
                           !window.Bench().Items().empty() && tree->model()->rowCount() > 1;
