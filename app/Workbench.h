@@ -242,8 +242,9 @@ public:
 
 private:
     void ReleaseReferences();
-    // Drops every reference to the records, stops browsing and releases them.
-    void ReleaseItems();
+    // Drops every reference to the records and stops browsing; the records are
+    // given to whoever frees them (a temporary that is not kept frees them at once).
+    ItemList ReleaseItems();
     void SwitchErrorReportsOff();
     void ClearWatch();
     void RedrawWatchRows();

@@ -121,7 +121,7 @@ QString DeviceTreeModel::Label(std::size_t item, bool root) const {
     // The workbench may have let go of records before the tree is shown anew.
     if (item >= items_->size()) return {};
     const MenuItemType& record = *(*items_)[item];
-    return QString::fromStdString(root ? RootLabel(record) : record.name);
+    return QString::fromStdString(root ? RootLabel(record) : record.name.str());
 }
 
 QVariant DeviceTreeModel::data(const QModelIndex& node, int role) const {
