@@ -7,6 +7,8 @@
 
 #include "app/buslink/FrameId.h"
 #include "app/buslink/Registers.h"
+#include "app/menus/CsvFile.h"
+#include "app/menus/CsvWriter.h"
 #include "app/menus/RegisterAccess.h"
 #include "app/tools/IdProgrammer.h"
 
@@ -168,9 +170,32 @@ void Workbench::SelectItem(MenuItemType* item) {
     StartListening(*item);
 }
 
-void Workbench::WriteValue(MenuItemType& item, TaggedValue value, bool program) {
-    item.SetValue(std::move(value));
-    WriteItem(link_, &item, program);
+namespace {
+
+// The records are the facade's own (items_): callers hand them back read-only, and
+// only the verbs that write a value change it.
+void GiveValue(const MenuItemType& item, TaggedValue value) {
+    const_cast<MenuItemType&>(item).SetValue(std::move(value));
+}
+
+}  // namespace
+
+EditorEntry Workbench::WriteValue(const MenuItemType& item, std::string_view text, bool program, SameValue same) {
+    EditorEntry entry = EntryFromEditor(item, text, program || same == SameValue::Send);
+    if (entry.outcome == EditorEntry::Outcome::Write) {
+        GiveValue(item, entry.value);
+        WriteItem(link_, &item, program);
+    }
+    return entry;
+}
+
+std::optional<TaggedValue> Workbench::StepValue(const MenuItemType& item, int delta) {
+    std::optional<TaggedValue> stepped = SteppedValue(item, delta);
+    if (stepped) {
+        GiveValue(item, *stepped);
+        WriteItem(link_, &item, false);
+    }
+    return stepped;
 }
 
 void Workbench::StartListening(MenuItemType& item) { tessaline::StartListening(link_, item); }
@@ -208,6 +233,12 @@ std::optional<std::string> Workbench::ProgramNodeAddress(std::uint8_t device, st
 std::optional<std::string> Workbench::ProgramName(std::uint8_t device, std::string_view typedName) {
     return SendProgrammerCommand(link_, user_, device, NewNameCommand(device, typedName));
 }
+
+std::optional<std::string> Workbench::SaveCsv(const std::string& path) const {
+    return tessaline::SaveCsv(path, items_, CsvDateText(clock_.WallNow()));
+}
+
+std::string Workbench::CsvFileText() const { return CsvText(items_, CsvDateText(clock_.WallNow())); }
 
 ReceiveCounters Workbench::Counters() const {
     const ReceiveCounters& before = countedBeforeConnect_;

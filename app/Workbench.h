@@ -25,6 +25,7 @@
 #include "app/ErrItemType.h"
 #include "app/MenuItemType.h"
 #include "app/UserPort.h"
+#include "app/browse/ValueEditor.h"
 #include "app/buslink/BusLink.h"
 #include "app/buslink/ReceiveDispatch.h"
 #include "app/buslink/TransferBuffer.h"
@@ -86,6 +87,8 @@ public:
     void SetConnectionType(int type) { link_.SetConnectionType(type); }
     int ConnectionType() const { return link_.ConnectionType(); }
     bool Connected() const { return link_.BusConnected(); }
+    // Words for a failed open beyond the driver's code, from the program or tool.
+    void SetOpenFailureExplainer(OpenFailureExplainer explain) { link_.SetOpenFailureExplainer(std::move(explain)); }
     // Opens the adapter and starts the scan; "Connected" follows once the scan (and
     // the load of a lone device) is over. On failure the driver's text has been
     // shown, "No connection" is added and false returned. Without scan nothing is
@@ -141,9 +144,17 @@ public:
     // browsing follows it while connected. nullptr clears it.
     void SelectItem(MenuItemType* item);
     MenuItemType* CurrentItem() const { return currentItem_; }
-    // Gives item a value and sends it; program also keeps it in the device's
-    // nonvolatile memory. Nothing is sent while disconnected.
-    void WriteValue(MenuItemType& item, TaggedValue value, bool program);
+    // Makes the text the user entered the item's value, as EntryFromEditor reads
+    // and limits it, and sends it; program also keeps it in the device's nonvolatile
+    // memory. A value equal to the item's is sent only with program or SameValue::Send.
+    // Returns what became of the text: the value written, the value kept, or that
+    // the text gives none (nothing changed). Nothing is sent while disconnected.
+    enum class SameValue { Skip, Send };
+    EditorEntry WriteValue(const MenuItemType& item, std::string_view text, bool program,
+                           SameValue same = SameValue::Skip);
+    // One step of the spin button or the wheel, written; the value written, or
+    // nothing for an item that has no steps from its value.
+    std::optional<TaggedValue> StepValue(const MenuItemType& item, int delta);
     void StartListening(MenuItemType& item);
     void StopListening(MenuItemType* item);
 
@@ -228,6 +239,12 @@ public:
     // Error reports of device that Tick has handled so far, so a tool can tell when
     // every device has reported.
     std::uint32_t ErrorReportCount(std::uint8_t device) const { return errorReportCount_[device & 0x3F]; }
+
+    // --- "Save to CSV": every record as it holds now, under the clock's date.
+    // Writes path in one step; the system's error text on failure.
+    std::optional<std::string> SaveCsv(const std::string& path) const;
+    // The same file's text, for a tool that prints it.
+    std::string CsvFileText() const;
 
     // --- views
     const DeviceTable& Devices() const { return devices_; }

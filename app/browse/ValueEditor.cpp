@@ -1,9 +1,11 @@
 #include "app/browse/ValueEditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "app/menus/DeviceText.h"
+#include "app/menus/PrintFormat.h"
 #include "app/menus/Rights.h"
 #include "app/menus/ValueCodec.h"
 #include "app/menus/ValueConvert.h"
@@ -17,6 +19,17 @@ namespace {
 TaggedValue AsRegisterValue(const MenuItemType& item, const TaggedValue& number) {
     if (IsIntegerType(item.type)) return ToInteger(number);
     return ToReal(number);
+}
+
+// An enumeration's name, or the index of one in digits.
+std::optional<TaggedValue> EnumerationEntry(const MenuItemType& item, std::string_view text) {
+    if (const auto named = EnumerationIndexOf(item, text)) return static_cast<std::int64_t>(*named);
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const auto index = ParseInteger(text);
+    if (!index || *index >= static_cast<std::int64_t>(kEnumNameCount)) return std::nullopt;
+    return TaggedValue{*index};
 }
 
 }  // namespace
@@ -61,29 +74,28 @@ int WheelSteps::Take(int delta) {
     return 0;
 }
 
-EditorEntry EntryFromEditor(const MenuItemType& item, std::string_view text, bool program) {
+EditorEntry EntryFromEditor(const MenuItemType& item, std::string_view text, bool evenWhenSame) {
     using Outcome = EditorEntry::Outcome;
+    std::optional<TaggedValue> typed;
     switch (item.displayKind) {
         case DisplayKind::Integer:
         case DisplayKind::Scaled:
         case DisplayKind::Float:
-        case DisplayKind::Group: {
-            const auto typed = ValueFromText(item, text);
-            if (!typed) return {Outcome::NotANumber, {}};
-            const TaggedValue value = AsRegisterValue(item, Clamp(item, *typed));
-            if (program || CompareNumbers(value, item.Value()) != 0) return {Outcome::Write, value};
-            return {Outcome::Unchanged, {}};
-        }
-        case DisplayKind::Enumeration:
-            if (program) return {Outcome::Write, item.Value()};
-            return {Outcome::Unchanged, {}};
+        case DisplayKind::Group: typed = ValueFromText(item, text); break;
+        case DisplayKind::Enumeration: typed = EnumerationEntry(item, text); break;
         case DisplayKind::Text:
             // What the register keeps of it: its first characters, each one it can hold.
             if (item.type == DataType::Str8) return {Outcome::Write, TextFromDevice(TextToDevice(text, kStr8Size))};
             return {Outcome::Write, TaggedValue{std::string(text)}};
-        case DisplayKind::None: break;
+        case DisplayKind::None: return {Outcome::Unchanged, item.Value()};
     }
-    return {Outcome::Unchanged, {}};
+    if (!typed) return {Outcome::NotANumber, {}};
+    const TaggedValue limited = Clamp(item, *typed);
+    const TaggedValue value = AsRegisterValue(item, limited);
+    const bool beyond = limited != *typed;
+    const TaggedValue current = item.Value();
+    if (evenWhenSame || CompareNumbers(value, current) != 0) return {Outcome::Write, value, beyond};
+    return {Outcome::Unchanged, current, beyond};
 }
 
 }  // namespace tessaline

@@ -37,20 +37,22 @@ private:
     int accumulated_ = 0;
 };
 
-// What Enter or "Program" makes of the edit box's text.
+// What a typed text makes of the item's value.
 struct EditorEntry {
     enum class Outcome {
         Write,      // value becomes the item's and is written
-        Unchanged,  // nothing is written
-        NotANumber  // the text is no decimal number: report it, change nothing
+        Unchanged,  // nothing is written; value is the item's, as it stays
+        NotANumber  // the text gives no value: report it, change nothing
     };
     Outcome outcome = Outcome::Unchanged;
     TaggedValue value;
+    bool limited = false;  // the number or index typed lay beyond the item's limits
 };
 
 // A number is scaled and limited (a register of an integer type takes the rounded
-// whole number) and written when it differs from the value or program is set; an
-// enumeration is written only by program, with its current value; a text always.
-EditorEntry EntryFromEditor(const MenuItemType& item, std::string_view text, bool program);
+// whole number); an enumeration takes one of its names or an index, limited too; a
+// text what the register keeps of it. A number or an enumeration is written when it
+// differs from the item's value or evenWhenSame is set ("Program", a tool); a text always.
+EditorEntry EntryFromEditor(const MenuItemType& item, std::string_view text, bool evenWhenSame);
 
 }  // namespace tessaline

@@ -5,10 +5,6 @@
 #include "app/buslink/BusFrame.h"
 #include "app/buslink/DriverErrorText.h"
 #include "app/buslink/FrameId.h"
-#include "app/buslink/OpenFailureReason.h"
-#include "can_interfaces.h"
-#include "sockcan_settings.h"
-#include "usb_access.h"
 
 namespace tessaline {
 
@@ -79,13 +75,10 @@ bool BusLink::ConnectBus() {
         return true;
     }
     user_.ShowError(DriverErrorText(code));
-    const auto canInterfaceProblem = [] {
-        // The driver has just read the same file in the same folder.
-        return sockcan::CanInterfaceProblem(sockcan::ReadSockcanSettings().device);
-    };
-    if (const auto reason = OpenFailureReason(ConnectionType(), code, [] { return halvend::UsbPermissionProblem(); },
-                                              canInterfaceProblem)) {
-        user_.AddEvent(kEventError, kSourceAdapter, *reason);
+    if (explainOpenFailure_) {
+        if (const auto reason = explainOpenFailure_(ConnectionType(), code)) {
+            user_.AddEvent(kEventError, kSourceAdapter, *reason);
+        }
     }
     ReleaseDriver();
     return false;

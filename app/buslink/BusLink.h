@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,10 @@
 
 namespace tessaline {
 
+// Why the adapter of connectionType could not be opened, in plain words, when
+// there is more to say than the driver's code; nothing otherwise.
+using OpenFailureExplainer = std::function<std::optional<std::string>(int connectionType, UcanResult code)>;
+
 class BusLink {
 public:
     // driverDirectory: where the driver libraries lie, normally the program's folder.
@@ -30,7 +35,11 @@ public:
     void SetConnectionType(int type) { connectionType_.store(type); }
     int ConnectionType() const { return connectionType_.load(); }
 
-    // Opens the adapter at 1 Mbit/s; shows the driver's text and returns false on failure.
+    // Given by the link's owner, who knows more of the adapters than their
+    // interface tells; before ConnectBus, on the thread that connects.
+    void SetOpenFailureExplainer(OpenFailureExplainer explain) { explainOpenFailure_ = std::move(explain); }
+    // Opens the adapter at 1 Mbit/s; shows the driver's text and returns false on
+    // failure, with the explainer's words as an event row of the adapter.
     bool ConnectBus();
     // Closes an open connection once the frames queued so far have gone out (for at
     // most kSendFlushLimit); nothing when none is open. Never from a driver callback.
@@ -98,6 +107,7 @@ private:
     std::atomic<bool> connected_{false};
     std::atomic<bool> driverOverrun_{false};
     std::atomic<std::uint64_t> adapterPacketsDropped_{0};
+    OpenFailureExplainer explainOpenFailure_;  // the connecting thread's
 
     // Guards the binding below: written on the GUI thread by connect and disconnect,
     // read by the status queries on the watch worker. The drain reads it without the

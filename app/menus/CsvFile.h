@@ -2,6 +2,7 @@
 // CsvReader.h's.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ inline constexpr std::size_t kLargestCsvFile = std::size_t{128} << 20;
 // Creates or replaces the file in one step (a failed save leaves an older file as
 // it was); the system's error text on failure.
 std::optional<std::string> SaveCsv(const std::string& path, const ItemList& items, std::string_view date);
+
+// Line 1's date: the day of wall in the user's short date format (the C library's
+// "%x" for LC_TIME), in the process's time zone.
+std::string CsvDateText(std::chrono::system_clock::time_point wall);
 
 // Appends the file's rows to items (which the caller has emptied). A file that
 // cannot be read, is no regular file (a FIFO, a device) or is larger than

@@ -36,7 +36,7 @@ void StopListening(BusLink& link, MenuItemType* item) {
     if (count == 1) link.SendFrame(kWorkbenchPriority, item->deviceId, kPcNode, item->regId, fl::Rtr);
 }
 
-void WriteItem(BusLink& link, MenuItemType* item, bool program) {
+void WriteItem(BusLink& link, const MenuItemType* item, bool program) {
     if (!link.BusConnected() || item == nullptr || item->IsGroupHeader()) return;
     const EncodedValue encoded = EncodeValue(*item);
     const std::uint8_t flags = program ? (fl::N | fl::Q | fl::W) : (fl::Q | fl::W);

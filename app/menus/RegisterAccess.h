@@ -28,6 +28,6 @@ void StopListening(BusLink& link, MenuItemType* item);
 
 // Sends the item's value to its register; program also keeps it in the device's
 // nonvolatile memory. Nothing while disconnected, without an item or for a group header.
-void WriteItem(BusLink& link, MenuItemType* item, bool program);
+void WriteItem(BusLink& link, const MenuItemType* item, bool program);
 
 }  // namespace tessaline

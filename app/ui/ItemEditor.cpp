@@ -30,8 +30,9 @@ QToolButton* ArrowButton(Qt::ArrowType arrow, QWidget* parent) {
 
 }  // namespace
 
-ItemEditor::ItemEditor(QWidget* parent)
+ItemEditor::ItemEditor(Verbs verbs, QWidget* parent)
     : QWidget(parent),
+      verbs_(std::move(verbs)),
       edit_(new QLineEdit(QStringLiteral("0"), this)),
       spin_(new QWidget(this)),
       unit_(new QLabel(this)),
@@ -91,7 +92,7 @@ ItemEditor::ItemEditor(QWidget* parent)
     row->addStretch();
 }
 
-void ItemEditor::SetItem(MenuItemType* item, AccessLevel level, bool connected) {
+void ItemEditor::SetItem(const MenuItemType* item, AccessLevel level, bool connected) {
     item_ = item;
     liveEdit_ = false;
     const EditorLayout layout =
@@ -109,7 +110,9 @@ void ItemEditor::SetItem(MenuItemType* item, AccessLevel level, bool connected) 
         SetHoldsValue(false);
         liveEdit_ = item != nullptr;
     } else {
-        ShowValue();
+        if (item != nullptr) ShowValue(item->Value());
+        else edit_->clear();
+        SetHoldsValue(item != nullptr);
         edit_->setEnabled(false);
     }
     enter_->hide();
@@ -122,9 +125,8 @@ void ItemEditor::ShowArrivedValue(const QString& text) {
     enter_->hide();
 }
 
-void ItemEditor::ShowValue() {
-    edit_->setText(item_ != nullptr ? QString::fromStdString(ValueText(*item_, item_->Value())) : QString());
-    SetHoldsValue(item_ != nullptr);
+void ItemEditor::ShowValue(const TaggedValue& value) {
+    edit_->setText(QString::fromStdString(ValueText(*item_, value)));
 }
 
 void ItemEditor::SetHoldsValue(bool holds) {
@@ -134,10 +136,9 @@ void ItemEditor::SetHoldsValue(bool holds) {
 
 void ItemEditor::Step(int delta) {
     if (item_ == nullptr) return;
-    if (const auto stepped = SteppedValue(*item_, delta)) {
-        item_->SetValue(*stepped);
-        ShowValue();
-        emit writeRequested(item_, false);
+    if (const auto stepped = verbs_.step(*item_, delta)) {
+        ShowValue(*stepped);
+        SetHoldsValue(true);
     }
     enter_->hide();
 }
@@ -150,19 +151,15 @@ bool ItemEditor::TakeWheel(int delta) {
 
 void ItemEditor::WriteFromEditor(bool program) {
     if (item_ != nullptr && holdsValue_) {
-        const EditorEntry entry = EntryFromEditor(*item_, edit_->text().toStdString(), program);
+        const EditorEntry entry = verbs_.write(*item_, edit_->text().toStdString(), program);
         if (entry.outcome == EditorEntry::Outcome::NotANumber) {
             QMessageBox::critical(this, QStringLiteral("Error"),
                                   QStringLiteral("'%1' is not a valid floating point value").arg(edit_->text()),
                                   QMessageBox::Ok);
             return;
         }
-        if (entry.outcome == EditorEntry::Outcome::Write) {
-            item_->SetValue(entry.value);
-            emit writeRequested(item_, program);
-        }
-        // The box shows what was written.
-        if (item_->displayKind != DisplayKind::Enumeration) ShowValue();
+        // The box shows what was written, or the value kept.
+        if (item_->displayKind != DisplayKind::Enumeration) ShowValue(entry.value);
     }
     enter_->hide();
 }

@@ -1,9 +1,12 @@
 // The value editor row: the edit box, the spin button, the unit, the enter button
-// and "Program". It shows the current item's value and turns the user's steps and
-// typed values into the item's new value; sending it is the window's (writeRequested).
+// and "Program". It shows the current item's value and hands the user's steps and
+// typed texts to the verbs that write them, then shows what they wrote.
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <optional>
+#include <string_view>
 
 #include "app/MenuItemType.h"
 #include "app/browse/ValueEditor.h"
@@ -20,13 +23,19 @@ class ItemEditor : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ItemEditor(QWidget* parent = nullptr);
+    // What writes the item's value: the workbench's WriteValue and StepValue.
+    struct Verbs {
+        std::function<EditorEntry(const MenuItemType& item, std::string_view text, bool program)> write;
+        std::function<std::optional<TaggedValue>(const MenuItemType& item, int delta)> step;
+    };
+
+    explicit ItemEditor(Verbs verbs, QWidget* parent = nullptr);
 
     // The item the editor works on (null for none); it must stay alive while it is
     // the editor's. Connected: the box waits for the value to arrive (live edit).
     // Not connected: the box shows the stored value and is disabled.
-    void SetItem(MenuItemType* item, AccessLevel level, bool connected);
-    MenuItemType* Item() const { return item_; }
+    void SetItem(const MenuItemType* item, AccessLevel level, bool connected);
+    const MenuItemType* Item() const { return item_; }
 
     // A value that arrived for the current item; shown while the user is not typing.
     // Until one has arrived (or the user typed or stepped one) the box is empty and
@@ -42,18 +51,15 @@ public:
     // Enter (program false) or "Program" (true).
     void WriteFromEditor(bool program);
 
-signals:
-    // The item's value has changed and is to be sent to its device.
-    void writeRequested(tessaline::MenuItemType* item, bool program);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void ShowValue();
+    void ShowValue(const TaggedValue& value);
     void SetHoldsValue(bool holds);
 
-    MenuItemType* item_ = nullptr;
+    Verbs verbs_;
+    const MenuItemType* item_ = nullptr;
     bool liveEdit_ = false;
     bool holdsValue_ = false;  // the box shows a value of the current item or the user's
     WheelSteps wheel_;

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDate>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -18,11 +17,11 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "app/adapters/DeviceChoices.h"
+#include "app/adapters/OpenFailureExplainer.h"
 #include "app/browse/ItemInformation.h"
 #include "app/browse/ItemTree.h"
-#include "app/menus/CsvFile.h"
 #include "app/menus/ValueText.h"
-#include "app/settings/DeviceChoices.h"
 #include "app/settings/ScreenPlacement.h"
 #include "app/settings/SettingsLocation.h"
 #include "app/ui/AboutBox.h"
@@ -39,7 +38,6 @@
 #include "app/ui/QuitOnSignals.h"
 #include "app/ui/ScanWindow.h"
 #include "app/ui/WatchControls.h"
-#include "can_interfaces.h"
 
 namespace tessaline {
 
@@ -65,6 +63,7 @@ MainWindow::MainWindow(MainWindowSetup setup)
     setWindowTitle(QStringLiteral("Tessaline"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    bench_.SetOpenFailureExplainer(ExplainOpenFailure);
     BuildLayout();
     ConnectMenu();
     // The value arrives with the watch worker's GUI update, not a timer tick later.
@@ -83,7 +82,7 @@ MainWindow::MainWindow(MainWindowSetup setup)
         FollowCapture();
     });
     options_ = new OptionsDialog(access_, settings_, settingsFile_,
-                                 AdapterDeviceChoices(setup_.settingsFolder, "/dev", sockcan::kNetClassFolder),
+                                 AdapterDeviceChoices(setup_.settingsFolder, "/dev", NetworkInterfaceFolder()),
                                  menu_.setPassword, this);
     connect(options_, &OptionsDialog::accessLevelChanged, this, &MainWindow::ApplyAccessLevel);
     connect(options_, &OptionsDialog::optionsApplied, this, &MainWindow::UpdateWatchMenu);
@@ -129,10 +128,11 @@ void MainWindow::BuildLayout() {
     bold.setPointSize(12);
     itemLabel_->setFont(bold);
 
-    editor_ = new ItemEditor;
-    connect(editor_, &ItemEditor::writeRequested, this, [this](MenuItemType* item, bool program) {
-        bench_.WriteValue(*item, item->Value(), program);
-    });
+    editor_ = new ItemEditor(
+        {[this](const MenuItemType& item, std::string_view text, bool program) {
+             return bench_.WriteValue(item, text, program);
+         },
+         [this](const MenuItemType& item, int delta) { return bench_.StepValue(item, delta); }});
     versionLabel_ = new QLabel(QStringLiteral("Vx.xx"));
     versionLabel_->setObjectName(QStringLiteral("VersionText"));
     auto* editorRow = new QHBoxLayout;
@@ -472,8 +472,7 @@ void MainWindow::AskAndSaveCsv() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("CSV"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
-    if (const auto error = SaveCsv(dialog.selectedFiles().front().toStdString(), bench_.Items(), date.toStdString()))
+    if (const auto error = bench_.SaveCsv(dialog.selectedFiles().front().toStdString()))
         QMessageBox::critical(this, QStringLiteral("Error"), Text(*error), QMessageBox::Ok);
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/settings/AccessLevel.h"
-#include "app/settings/DeviceChoices.h"
+#include "app/adapters/DeviceChoices.h"
 #include "app/settings/Settings.h"
 
 class QAction;

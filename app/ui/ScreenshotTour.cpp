@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDate>
 #include <QFileDialog>
 #include <QDialog>
 #include <QDir>
@@ -12,7 +11,6 @@
 #include <QSplitter>
 #include <cstdio>
 
-#include "app/menus/CsvFile.h"
 #include "app/ui/DeviceTree.h"
 #include "app/ui/MainWindow.h"
 
@@ -227,8 +225,7 @@ void ScreenshotTour::Next() {
         case Step::Offline: {
             if (modal != nullptr) return;
             // What "Save to CSV" would write, loaded back once disconnected.
-            const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
-            if (const auto error = SaveCsv(CsvPath().toStdString(), window_.Bench().Items(), date.toStdString()))
+            if (const auto error = window_.Bench().SaveCsv(CsvPath().toStdString()))
                 std::fprintf(stderr, "tessaline: %s\n", error->c_str());
             window_.findChild<QAction*>(QStringLiteral("Disconnect1"))->trigger();
             QTimer::singleShot(0, window_.findChild<QAction*>(QStringLiteral("LoadCSV")), &QAction::trigger);

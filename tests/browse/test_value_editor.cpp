@@ -81,43 +81,55 @@ TEST(WheelSteps, ANotchMakesOneStepAndTheRestWaits) {
     EXPECT_EQ(wheel.Pending(), 0);
 }
 
-TEST(EntryFromEditor, TypedNumbersAreScaledLimitedAndWrittenWhenNew) {
+TEST(EntryFromEditor, TypedValuesAreReadLimitedAndWrittenWhenNew) {
+    const ItemFields offOn{.printFormat = "[Off,On]", .maxValue = std::int64_t{1}, .value = std::int64_t{1}};
     const struct {
         ItemFields fields;
         std::string text;
-        bool program;
+        bool evenWhenSame;
         Outcome outcome;
         TaggedValue value;
+        bool limited;
     } cases[] = {
-        {{.value = std::int64_t{5}}, "1500", false, Outcome::Write, std::int64_t{1000}},  // above the maximum
-        {{.minValue = std::int64_t{10}, .value = std::int64_t{50}}, "-3", false, Outcome::Write, std::int64_t{10}},
-        {{.value = std::int64_t{5}}, "5", false, Outcome::Unchanged, {}},
-        {{.value = std::int64_t{5}}, "5", true, Outcome::Write, std::int64_t{5}},  // "Program" writes it anyway
+        {{.value = std::int64_t{5}}, "1500", false, Outcome::Write, std::int64_t{1000}, true},  // above the maximum
+        {{.minValue = std::int64_t{10}, .value = std::int64_t{50}}, "-3", false, Outcome::Write, std::int64_t{10}, true},
+        {{.value = std::int64_t{5}}, "5", false, Outcome::Unchanged, std::int64_t{5}, false},
+        {{.value = std::int64_t{5}}, "5", true, Outcome::Write, std::int64_t{5}, false},  // "Program" writes it anyway
         // ...but within the limits, as Enter does
-        {{.value = std::int64_t{5}}, "1500", true, Outcome::Write, std::int64_t{1000}},
-        {{.minValue = std::int64_t{10}, .value = std::int64_t{50}}, "-3", true, Outcome::Write, std::int64_t{10}},
+        {{.value = std::int64_t{5}}, "1500", true, Outcome::Write, std::int64_t{1000}, true},
+        {{.minValue = std::int64_t{10}, .value = std::int64_t{50}}, "-3", true, Outcome::Write, std::int64_t{10}, true},
         {{.type = DataType::Float, .printFormat = "%.2f", .minValue = 0.0, .maxValue = 2.0, .value = 1.0}, "7", true,
-         Outcome::Write, 2.0},
-        {{.value = std::int64_t{5}}, "5.4", false, Outcome::Unchanged, {}},        // a whole register: 5
-        {{.printFormat = "%.2f V", .value = std::int64_t{125}}, "1.3", false, Outcome::Write, std::int64_t{130}},
+         Outcome::Write, 2.0, true},
+        {{.value = std::int64_t{5}}, "5.4", false, Outcome::Unchanged, std::int64_t{5}, false},  // a whole register: 5
+        {{.printFormat = "%.2f V", .value = std::int64_t{125}}, "1.3", false, Outcome::Write, std::int64_t{130}, false},
         {{.type = DataType::Float, .printFormat = "%.2f", .minValue = 0.0, .maxValue = 2.0, .value = 1.0}, "1.25",
-         false, Outcome::Write, 1.25},
-        {{.value = std::int64_t{5}}, "1,5", false, Outcome::NotANumber, {}},
-        {{.printFormat = "[Off,On]", .value = std::int64_t{1}}, "Off", false, Outcome::Unchanged, {}},
-        {{.printFormat = "[Off,On]", .value = std::int64_t{1}}, "Off", true, Outcome::Write, std::int64_t{1}},
+         false, Outcome::Write, 1.25, false},
+        {{.value = std::int64_t{5}}, "1,5", false, Outcome::NotANumber, {}, false},
+        {{.type = DataType::Float, .printFormat = "%.2f", .minValue = std::monostate{}, .maxValue = std::monostate{}},
+         "inf", true, Outcome::NotANumber, {}, false},
+        // An enumeration takes a name or an index, within its limits.
+        {offOn, "On", false, Outcome::Unchanged, std::int64_t{1}, false},
+        {offOn, "On", true, Outcome::Write, std::int64_t{1}, false},
+        {offOn, "Off", false, Outcome::Write, std::int64_t{0}, false},
+        {offOn, "0", false, Outcome::Write, std::int64_t{0}, false},
+        {offOn, "7", true, Outcome::Write, std::int64_t{1}, true},
+        {offOn, "Auto", true, Outcome::NotANumber, {}, false},
+        {offOn, "-1", true, Outcome::NotANumber, {}, false},
         {{.type = DataType::Str8, .printFormat = "%s", .value = std::string("old")}, "new", false, Outcome::Write,
-         std::string("new")},
+         std::string("new"), false},
         // What a str8 register keeps: eight characters, each one it can hold.
-        {{.type = DataType::Str8, .printFormat = "%s"}, "ABCDEFGHIJ", false, Outcome::Write, std::string("ABCDEFGH")},
+        {{.type = DataType::Str8, .printFormat = "%s"}, "ABCDEFGHIJ", false, Outcome::Write, std::string("ABCDEFGH"),
+         false},
         {{.type = DataType::Str8, .printFormat = "%s"}, "\xC3\xA9t\xE2\x82\xAC", true, Outcome::Write,
-         std::string("\xC3\xA9t?")},
+         std::string("\xC3\xA9t?"), false},
     };
     for (const auto& c : cases) {
         const auto item = MakeItem(c.fields);
-        const EditorEntry entry = EntryFromEditor(*item, c.text, c.program);
+        const EditorEntry entry = EntryFromEditor(*item, c.text, c.evenWhenSame);
         EXPECT_EQ(entry.outcome, c.outcome) << c.fields.printFormat << " / " << c.text;
-        if (c.outcome == Outcome::Write) {
+        if (c.outcome != Outcome::NotANumber) {
             EXPECT_EQ(entry.value, c.value) << c.fields.printFormat << " / " << c.text;
+            EXPECT_EQ(entry.limited, c.limited) << c.fields.printFormat << " / " << c.text;
         }
     }
 }

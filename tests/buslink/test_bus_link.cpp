@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "FakeDriver.h"
 #include "HeldWrites.h"
 #include "ManualClock.h"
 #include "RecordingUserPort.h"
+#include "app/adapters/OpenFailureReason.h"
 #include "app/buslink/BusLink.h"
 #include "app/buslink/DriverErrorText.h"
-#include "app/buslink/OpenFailureReason.h"
 
 namespace tessaline {
 namespace {
@@ -87,6 +91,32 @@ TEST_F(BusLinkTest, FailedInitReleasesWithoutDeinitCan) {
         EXPECT_EQ(corvane.Calls(), c.calls) << c.failing;
         EXPECT_THAT(failUser.Errors(), ElementsAre(DriverErrorText(c.code))) << c.failing;
     }
+}
+
+// The link knows the adapters only through their interface; what more there is
+// to say of a failed open comes from whoever gave the explainer.
+TEST_F(BusLinkTest, AFailedOpenAddsTheExplainersWordsAsTheAdaptersEvent) {
+    std::vector<std::pair<int, UcanResult>> asked;
+    link.SetOpenFailureExplainer([&](int type, UcanResult code) -> std::optional<std::string> {
+        asked.emplace_back(type, code);
+        if (type == 1) return "the adapter is not yours";
+        return std::nullopt;
+    });
+    halvend.setResult("UcanInitHardware", UCAN_ERR_HARDWARE);
+    link.SetConnectionType(1);
+    EXPECT_FALSE(link.ConnectBus());
+    EXPECT_THAT(user.Journal(), ElementsAre("error: " + DriverErrorText(UCAN_ERR_HARDWARE),
+                                            "event: the adapter is not yours"));
+    EXPECT_EQ(user.Events().back().source, kSourceAdapter);
+
+    corvane.setResult("UcanInitCan", UCAN_ERR_HARDWARE);
+    link.SetConnectionType(2);
+    EXPECT_FALSE(link.ConnectBus());
+    EXPECT_EQ(user.Events().size(), 1u) << "nothing to add for this adapter";
+    corvane.reset();
+    ASSERT_TRUE(link.ConnectBus());
+    EXPECT_EQ(asked, (std::vector<std::pair<int, UcanResult>>{{1, UCAN_ERR_HARDWARE}, {2, UCAN_ERR_HARDWARE}}))
+        << "asked only when the open failed";
 }
 
 TEST_F(BusLinkTest, UnloadableLibrariesGiveCodeFourteen) {

@@ -164,7 +164,7 @@ TEST_F(WorkbenchOnBench, SelectingMovesListeningAndWritesReachTheDevice) {
                              5s));
     EXPECT_EQ(first.requestCount.load(), 0);
 
-    workbench.WriteValue(second, std::int64_t{2222}, false);  // the speed setpoint
+    workbench.WriteValue(second, "2222", false);  // the speed setpoint
     const auto benchValue = [&] {
         return OnBus([&](bench::VirtualBus& bus) { return *bus.DeviceAt(5)->Value(9, bench::BenchTime{0}); });
     };

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/settings/AccessLevel.h"
-#include "app/settings/DeviceChoices.h"
+#include "app/adapters/DeviceChoices.h"
 #include "app/settings/ScreenPlacement.h"
 #include "app/settings/Settings.h"
 #include "corvane_settings.h"

@@ -3,11 +3,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
 #include "ModalDriver.h"
+#include "RecordingUserPort.h"
+#include "app/Workbench.h"
 #include "app/menus/ValueConvert.h"
 #include "app/ui/ItemEditor.h"
 #include "tests/browse/MakeItem.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr std::uint8_t kUserWritableNv = 0x4C;
 
+// The editor on a workbench of its own, not connected: the verbs give the items
+// their values; writes records each value written, with its "Program" flag.
 struct Editor {
     Editor() {
         editor.show();
@@ -33,9 +36,21 @@ struct Editor {
         return control;
     }
     QLineEdit* Edit() const { return Get<QLineEdit>("Edit"); }
+    ~Editor() { user.BeginShutdown(); }
 
-    ItemEditor editor;
-    QSignalSpy writes{&editor, &ItemEditor::writeRequested};
+    testing::RecordingUserPort user;
+    Workbench bench{user, "."};
+    QList<bool> writes;
+    ItemEditor editor{{[this](const MenuItemType& item, std::string_view text, bool program) {
+                           EditorEntry entry = bench.WriteValue(item, text, program);
+                           if (entry.outcome == EditorEntry::Outcome::Write) writes.push_back(program);
+                           return entry;
+                       },
+                       [this](const MenuItemType& item, int delta) {
+                           std::optional<TaggedValue> stepped = bench.StepValue(item, delta);
+                           if (stepped) writes.push_back(false);
+                           return stepped;
+                       }}};
 };
 
 }  // namespace
@@ -136,7 +151,7 @@ private slots:
         QTest::keyClicks(e.Edit(), QStringLiteral("1500"));
         QTest::keyClick(e.Edit(), Qt::Key_Return);
         QCOMPARE(e.writes.size(), 1);
-        QCOMPARE(e.writes[0][1].toBool(), false);
+        QCOMPARE(e.writes[0], false);
         QCOMPARE(ToInteger(item->Value()), 1000);
         QCOMPARE(e.Edit()->text(), QStringLiteral("1000"));
         QVERIFY(e.Get<QToolButton>("btEnter")->isHidden());
@@ -148,7 +163,7 @@ private slots:
 
         QTest::mouseClick(e.Get<QPushButton>("BtnProgram"), Qt::LeftButton);
         QCOMPARE(e.writes.size(), 2);
-        QCOMPARE(e.writes[1][1].toBool(), true);
+        QCOMPARE(e.writes[1], true);
     }
 
     // A str8 register takes eight characters; the box then shows what was written.
@@ -174,7 +189,7 @@ private slots:
     // that leaves the editor room as the main window's does.
     void programStaysInPlaceWhenTheEnterSignShows() {
         QWidget row;
-        auto* editor = new ItemEditor;
+        auto* editor = new ItemEditor({});  // nothing is written here
         auto* layout = new QHBoxLayout(&row);
         layout->addWidget(editor);
         layout->addStretch();

@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "FakeDriver.h"
 #include "HeldWrites.h"
 #include "ModalDriver.h"
 #include "TempWorkDir.h"
 #include "WindowDriving.h"
+#include "app/menus/PrintFormat.h"
 #include "app/settings/SettingsLocation.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/ProcessSetup.h"
@@ -52,13 +54,15 @@ private slots:
             item.deviceId = 9;
             item.regId = 0x21;
             item.type = DataType::U16;
+            item.printFormat = "%d";
+            ParsePrintFormat(item);
 
             LoopGapProbe probe;
             Action(window, "Connect")->trigger();  // connects, then sends the 63 scan probes
             QVERIFY(window.Bench().Connected());
             QVERIFY(held.WaitUntilHolding());      // the first probe hangs in the driver
             constexpr int kWrites = 600;
-            for (int i = 0; i < kWrites; ++i) window.Bench().WriteValue(item, std::int64_t{i}, false);
+            for (int i = 0; i < kWrites; ++i) window.Bench().WriteValue(item, std::to_string(i), false);
             QTRY_VERIFY_WITH_TIMEOUT(probe.Elapsed() > 600, 5000);
             probe.Stop();
             QVERIFY2(probe.LongestGap() < 50,

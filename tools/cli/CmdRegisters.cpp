@@ -9,10 +9,8 @@
 #include "Session.h"
 #include "Targets.h"
 #include "app/browse/ValueEditor.h"
-#include "app/menus/PrintFormat.h"
 #include "app/menus/Rights.h"
 #include "app/menus/ValueCodec.h"
-#include "app/menus/ValueEntry.h"
 #include "app/menus/ValueText.h"
 
 namespace tessaline::cli {
@@ -54,28 +52,6 @@ void PrintValue(const Context& context, const MenuItemType& item, const TaggedVa
     PrintRecord(context.common.json, record, WithUnit(item, value));
 }
 
-// What the value editor makes of the typed text: a number scaled and limited, a
-// text as it is; an enumeration takes a name or its index, limited too.
-std::optional<TaggedValue> TypedValue(const MenuItemType& item, const std::string& text, bool& clamped) {
-    if (item.displayKind == DisplayKind::Enumeration) {
-        std::optional<std::int64_t> index;
-        if (const auto named = EnumerationIndexOf(item, text)) index = static_cast<std::int64_t>(*named);
-        if (!index) {
-            const auto number = ParseDecimal(text, kEnumNameCount - 1);
-            if (!number) return std::nullopt;
-            index = *number;
-        }
-        const TaggedValue limited = Clamp(item, *index);
-        clamped = limited != TaggedValue(*index);
-        return limited;
-    }
-    // As "Program" does: written even when it equals the value the item holds.
-    const EditorEntry entry = EntryFromEditor(item, text, true);
-    if (entry.outcome != EditorEntry::Outcome::Write) return std::nullopt;
-    if (const auto typed = ValueFromText(item, text)) clamped = Clamp(item, *typed) != *typed;
-    return entry.value;
-}
-
 // The value as the register holds it once written: its type's bytes decoded again.
 TaggedValue AsWritten(const MenuItemType& item) {
     const EncodedValue bytes = EncodeValue(item);
@@ -109,10 +85,11 @@ int RunSet(const Context& context, const std::string& device, const std::string&
     if (program && (item->rights & rights::Nonvolatile) == 0) {
         return Fail(kBadArgument, "register " + reg + " cannot be programmed into nonvolatile memory");
     }
-    bool clamped = false;
-    const auto typed = TypedValue(*item, value, clamped);
-    if (!typed) return Fail(kBadArgument, "'" + value + "' is not a valid value for " + item->name);
-    session.Bench().WriteValue(*item, *typed, program);
+    // Written even when it equals the value the menu gave: the device may hold another.
+    const EditorEntry entry = session.Bench().WriteValue(*item, value, program, Workbench::SameValue::Send);
+    if (entry.outcome != EditorEntry::Outcome::Write) {
+        return Fail(kBadArgument, "'" + value + "' is not a valid value for " + item->name);
+    }
     const TaggedValue written = AsWritten(*item);
 
     // Only this register is asked for; what the device then sends is what it holds.
@@ -126,7 +103,7 @@ int RunSet(const Context& context, const std::string& device, const std::string&
     // A number beyond the range, a text too long or with characters the device has
     // none for: what was typed is not what the register holds.
     const auto* heldText = std::get_if<std::string>(&held);
-    const bool limited = clamped || (heldText != nullptr && *heldText != value);
+    const bool limited = entry.limited || (heldText != nullptr && *heldText != value);
     if (limited) Note("the register holds " + WithUnit(*item, held) + ", not " + value + ": the value was limited");
     PrintValue(context, *item, held, limited);
     return kSuccess;

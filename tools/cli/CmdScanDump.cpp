@@ -1,28 +1,15 @@
 // scan and dump.
-#include <ctime>
-
 #include "Commands.h"
 #include "ExitStatus.h"
 #include "Found.h"
 #include "Report.h"
 #include "Session.h"
 #include "Targets.h"
-#include "app/menus/CsvFile.h"
-#include "app/menus/CsvWriter.h"
 #include "app/menus/ValueText.h"
 
 namespace tessaline::cli {
 
 namespace {
-
-// The day's date as the user's system writes it short.
-std::string DateText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[64];
-    return std::strftime(text, sizeof text, "%x", &local) > 0 ? text : "";
-}
 
 // One JSON record per register, as get prints it; a value that never arrived is null.
 void PrintRegisterRecords(const ItemList& items) {
@@ -60,8 +47,8 @@ int RunDump(const Context& context, const std::vector<std::string>& devices, con
     const ItemList& items = session.Bench().Items();
     if (context.common.json) PrintRegisterRecords(items);
     if (out.empty() || out == "-") {
-        if (!context.common.json) PrintBytes(CsvText(items, DateText()));
-    } else if (const auto error = SaveCsv(out, items, DateText())) {
+        if (!context.common.json) PrintBytes(session.Bench().CsvFileText());
+    } else if (const auto error = session.Bench().SaveCsv(out)) {
         return Fail(kFileError, *error);
     }
     return loadStatus != kSuccess ? loadStatus : readStatus;

@@ -11,6 +11,7 @@
 #include "Report.h"
 #include "StopSignal.h"
 #include "Targets.h"
+#include "app/adapters/OpenFailureExplainer.h"
 #include "app/buslink/DriverLibrary.h"
 #include "app/menus/MenuParser.h"
 #include "app/settings/Settings.h"
@@ -83,6 +84,7 @@ Session::Session(const CommonOptions& options) : options_(options), bench_(user_
     user_.SetTables(&bench_.Devices(), &bench_.Errors());
     user_.SetAdapter(AdapterName(options), LoadFailureText(options.connection));
     bench_.SetConnectionType(options.connection);
+    bench_.SetOpenFailureExplainer(ExplainOpenFailure);
     bench_.SetMaxLogRate(options.maxLogRate);
 }
 

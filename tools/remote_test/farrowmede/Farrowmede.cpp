@@ -6,6 +6,7 @@
 
 #include "ComPort.h"
 #include "RegisterValues.h"
+#include "app/adapters/OpenFailureExplainer.h"
 #include "app/buslink/FrameId.h"
 #include "app/menus/AnswerMatches.h"
 #include "app/menus/RegisterAccess.h"
@@ -50,7 +51,9 @@ bool ValueFrames::Wants(const CanFrame& frame) const {
 }
 
 Farrowmede::Farrowmede(std::string driverDirectory, tessaline::Clock& clock)
-    : clock_(clock), link_(user_, dispatch_, std::move(driverDirectory), clock) {}
+    : clock_(clock), link_(user_, dispatch_, std::move(driverDirectory), clock) {
+    link_.SetOpenFailureExplainer(tessaline::ExplainOpenFailure);
+}
 
 Farrowmede::~Farrowmede() { Disconnect(); }
 

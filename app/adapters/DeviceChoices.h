@@ -20,6 +20,9 @@ struct DeviceChoice {
 // interfaces under netFolder and then the configured one when it is missing (an
 // adapter unplugged for now keeps its name); each with the device its file in
 // settingsFolder names.
+// Where the kernel lists the network interfaces, CAN ones among them.
+std::filesystem::path NetworkInterfaceFolder();
+
 std::map<int, DeviceChoice> AdapterDeviceChoices(const std::filesystem::path& settingsFolder,
                                                  const std::filesystem::path& devFolder,
                                                  const std::filesystem::path& netFolder);

@@ -1,4 +1,4 @@
-#include "app/settings/DeviceChoices.h"
+#include "app/adapters/DeviceChoices.h"
 
 #include <algorithm>
 
@@ -7,6 +7,8 @@
 #include "can_interfaces.h"
 
 namespace tessaline {
+
+std::filesystem::path NetworkInterfaceFolder() { return sockcan::kNetClassFolder; }
 
 std::map<int, DeviceChoice> AdapterDeviceChoices(const std::filesystem::path& settingsFolder,
                                                  const std::filesystem::path& devFolder,

@@ -1,5 +1,6 @@
 // Why an adapter could not be opened, in plain words, where the driver's result
-// code alone would only say that there is no connection.
+// code alone would only say that there is no connection: the rule, with the
+// questions it asks of the system given to it.
 #pragma once
 
 #include <cstdint>
