@@ -10,6 +10,7 @@
 
 #include "annotated_mutex.h"
 #include "app/DataType.h"
+#include "app/SharedText.h"
 
 namespace tessaline {
 
@@ -33,10 +34,11 @@ inline constexpr std::size_t kEnumNameCount = 33;
 
 // What a device's menu (or a CSV row) says of one register. The loader fills it
 // before the record joins the ItemList; from then on nothing changes it, so every
-// thread reads it without a lock.
+// thread reads it without a lock. Its texts are SharedText, so records that a
+// loader gave equal texts hold them once.
 struct ItemDescription {
     std::uint8_t deviceId = 0;
-    std::string deviceName;
+    SharedText deviceName;
     std::uint8_t regId = 0;
     std::uint8_t menuGroup = 0;  // high nibble of the menu byte, kept in place
     std::uint8_t menuPos = 0;    // low nibble of the menu byte
@@ -44,17 +46,17 @@ struct ItemDescription {
     std::uint8_t rights = 0;
     TaggedValue minValue;
     TaggedValue maxValue;
-    std::string shortName;
-    std::string printFormat;
-    std::string name;
+    SharedText shortName;
+    SharedText printFormat;
+    SharedText name;
     // Derived from printFormat by ParsePrintFormat.
-    std::string formatPrefix;
+    SharedText formatPrefix;
     DisplayKind displayKind = DisplayKind::None;
     std::int32_t scale = 1;
-    std::string unit;
-    // The names the print format gives, at most kEnumNameCount; a list, not an
-    // array of them all, since a large CSV file holds a million records.
-    std::vector<std::string> enumNames;
+    SharedText unit;
+    // The names the print format gives, at most kEnumNameCount; a shared list, not
+    // an array of them all, since a large CSV file holds a million records.
+    SharedTextList enumNames;
 
     bool IsGroupHeader() const { return menuGroup != 0 && menuPos == 0; }
 };
@@ -68,7 +70,6 @@ struct WatchFields {
 // One register of one loaded device: its description and what changes while the
 // workbench runs, each part with its own guard:
 // - the description: none, it is fixed (above);
-// - treeIndex: the GUI thread's alone;
 // - the value: valueLock_, through Value and SetValue (the watch worker writes it
 //   while the windows read it);
 // - requestCount: an atomic, counted by the GUI thread and the watch worker;
@@ -79,28 +80,27 @@ struct MenuItemType : ItemDescription {
     MenuItemType(const MenuItemType&) = delete;
     MenuItemType& operator=(const MenuItemType&) = delete;
 
-    std::int32_t treeIndex = 0;  // 0 while the item is not shown
     // Outstanding start-listening requests. A byte: it counts modulo 256.
     std::atomic<std::uint8_t> requestCount{0};
 
     TaggedValue Value() const EXCLUDES(valueLock_) {
-        ucan::MutexLock lock(valueLock_);
+        ucan::ByteMutexLock lock(valueLock_);
         return value_;
     }
     void SetValue(TaggedValue value) EXCLUDES(valueLock_) {
-        ucan::MutexLock lock(valueLock_);
+        ucan::ByteMutexLock lock(valueLock_);
         value_ = std::move(value);
     }
 
     // False until a value has arrived (or was given) since the item was loaded.
     bool ValueKnown() const EXCLUDES(valueLock_) {
-        ucan::MutexLock lock(valueLock_);
+        ucan::ByteMutexLock lock(valueLock_);
         return !std::holds_alternative<std::monostate>(value_);
     }
 
 private:
     friend class WatchList;
-    mutable ucan::Mutex valueLock_;
+    mutable ucan::ByteMutex valueLock_;
     TaggedValue value_ GUARDED_BY(valueLock_);
     WatchFields watch_;
 };

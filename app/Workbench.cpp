@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "app/buslink/FrameId.h"
 #include "app/buslink/Registers.h"
@@ -88,9 +89,8 @@ void Workbench::RefreshMenu() {
 
 bool Workbench::StartLoadOffline(const std::string& path) {
     if (Connected() || offlineLoad_) return false;
-    ReleaseItems();
     offlineResult_.reset();
-    offlineLoad_ = std::make_unique<CsvLoadJob>(path);
+    offlineLoad_ = std::make_unique<CsvLoadJob>(path, ReleaseItems());
     return true;
 }
 
@@ -333,10 +333,10 @@ void Workbench::ReleaseReferences() {
     dispatch_.DetachFilter();
 }
 
-void Workbench::ReleaseItems() {
+ItemList Workbench::ReleaseItems() {
     ReleaseReferences();
     dispatch_.SetReceiveMode(ReceiveMode::Idle);
-    items_.clear();
+    return std::exchange(items_, {});
 }
 
 void Workbench::SwitchErrorReportsOff() {

@@ -42,6 +42,7 @@
 #include "app/monitor/LogWriter.h"
 #include "app/monitor/WatchList.h"
 #include "app/monitor/WatchMenu.h"
+#include "app/settings/AccessLevel.h"
 #include "app/tools/DataFileTransfer.h"
 
 namespace tessaline {
@@ -178,11 +179,12 @@ public:
     void StopListening(MenuItemType* item);
 
     // --- watch view, watch log, chart and device errors
-    // Adds the item of the selected tree node (nullopt: none selected) as the last
-    // row, in mode kWatchInsert, kWatchListen or kWatchPoll. Refused with an error
-    // box when 8 rows exist or the node is a menu (it has children, or its item is a
-    // group header); false then, and when no node is selected or the view is not active.
-    bool AddWatch(std::uint8_t mode, std::optional<std::int32_t> treeIndex, bool nodeHasChildren);
+    // Adds the item of the selected tree node (nullptr: none selected, or a device
+    // node) as the last row, in mode kWatchInsert, kWatchListen or kWatchPoll. Refused
+    // with an error box when 8 rows exist or the node is a menu (it has children, or
+    // its item is a group header); false then, and when there is no item or the view
+    // is not active.
+    bool AddWatch(std::uint8_t mode, MenuItemType* item, bool nodeHasChildren);
     // The same for an item of the ItemList found some other way (a tool's arguments).
     bool AddWatchItem(std::uint8_t mode, MenuItemType& item);
     // row: the grid's row, 1 for the first entry. Nothing for a row without an entry.
@@ -196,9 +198,8 @@ public:
     const std::vector<WatchRowView>& WatchRows() const { return watchRows_; }
     // Raised whenever rows are added, removed or moved, so the grid drops its selection.
     std::uint64_t WatchRowsVersion() const { return watchRowsVersion_; }
-    // Removes the rows of items the tree does not show at the access level it was
-    // built for (tree index 0), from the last to the first.
-    void DeleteHiddenWatchRows();
+    // Removes the rows of items that level does not show, from the last to the first.
+    void DeleteHiddenWatchRows(AccessLevel level);
     // "Log to file": creates path anew; false (the reason shown) when it cannot.
     bool StartLog(const std::string& path);
     // Logging into sink instead of a file.
@@ -268,9 +269,6 @@ public:
     // --- views
     const DeviceTable& Devices() const { return devices_; }
     const ItemList& Items() const { return items_; }
-    // For the window's tree, which numbers the records (treeIndex); the list itself
-    // stays the facade's.
-    ItemList& ItemsForTree() { return items_; }
     const ErrorItemList& Errors() const { return errors_; }
     // Raised whenever the ItemList is replaced.
     std::uint64_t ItemsVersion() const { return capture_.ItemsVersion(); }
@@ -283,8 +281,9 @@ private:
     // The tools' scan and load, each as far as its frames have come.
     void PollScanAndLoad();
     void ReleaseReferences();
-    // Drops every reference to the records, stops browsing and releases them.
-    void ReleaseItems();
+    // Drops every reference to the records and stops browsing; the records are
+    // given to whoever frees them (a temporary that is not kept frees them at once).
+    ItemList ReleaseItems();
     void SwitchErrorReportsOff();
     void ClearWatch();
     void RedrawWatchRows();

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "app/Workbench.h"
-#include "app/menus/ItemAtTreeIndex.h"
 #include "app/menus/RegisterAccess.h"
 #include "app/menus/ValueText.h"
 #include "app/monitor/DeviceErrors.h"
@@ -22,20 +21,18 @@ std::string WatchIdText(const MenuItemType& item) {
 
 }  // namespace
 
-bool Workbench::AddWatch(std::uint8_t mode, std::optional<std::int32_t> treeIndex, bool nodeHasChildren) {
+bool Workbench::AddWatch(std::uint8_t mode, MenuItemType* item, bool nodeHasChildren) {
     if (!WatchMenu().active) return false;
     if (watch_.Size() >= WatchList::kCapacity) {
         user_.ShowError(kWatchFullText);
         return false;
     }
-    if (!treeIndex) return false;
     if (nodeHasChildren) {
         user_.ShowError(kMenuItemText);
         return false;
     }
-    const auto index = ItemAtTreeIndex(items_, *treeIndex);
-    if (!index) return false;
-    return AddWatchItem(mode, *items_[*index]);
+    if (item == nullptr) return false;
+    return AddWatchItem(mode, *item);
 }
 
 bool Workbench::AddWatchItem(std::uint8_t mode, MenuItemType& record) {
@@ -76,11 +73,11 @@ void Workbench::DeleteWatch(int row) {
     if (firstRemoved) ChartSetup();
 }
 
-void Workbench::DeleteHiddenWatchRows() {
-    const auto hidden = watch_.Locked([](const WatchList::Guarded& g) {
+void Workbench::DeleteHiddenWatchRows(AccessLevel level) {
+    const auto hidden = watch_.Locked([level](const WatchList::Guarded& g) {
         std::vector<int> rows;
         for (std::size_t i = 0; i < g.rows.size(); ++i) {
-            if (g.rows[i].item->treeIndex == 0) rows.push_back(static_cast<int>(i) + 1);
+            if (!IsVisibleAt(g.rows[i].item->rights, level)) rows.push_back(static_cast<int>(i) + 1);
         }
         return rows;
     });

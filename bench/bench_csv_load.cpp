@@ -1,7 +1,11 @@
-// "Offline: Load CSV" of a large file as the window does it: the file read on the
-// load job's worker, then the tree built and shown on the GUI thread. Prints the
-// time of each step and the peak memory of the process against the file's size
-// (the goal is a small multiple of it).
+// "Offline: Load CSV" of a large file through the main window, as a user does it:
+// the file chosen in the window's dialog, read on the load job's worker while the
+// window's timer follows it, then the tree shown. Then the same file once more,
+// which first lets go of the records of the first load. Prints for each load the
+// time from choosing the file (the dialog's accept) to the tree shown, the longest
+// step the GUI thread took meanwhile (a 10 ms timer measures the gaps in its event
+// loop, until the tree has been painted), and the peak memory of the process against
+// the file's size (the goal is a small multiple).
 //
 //   bench_csv_load [--megabytes N]
 //     N: size of the generated file (default 60)
@@ -9,6 +13,12 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,24 +27,19 @@
 #include <fstream>
 #include <string>
 
-#include "app/menus/CsvLoadJob.h"
 #include "app/menus/CsvWriter.h"
-#include "app/browse/ItemTree.h"
-#include "app/ui/DeviceTree.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/ProgramVersion.h"
+#include "app/ui/ProcessSetup.h"
 
 namespace {
 
 using namespace tessaline;
-using Clock = std::chrono::steady_clock;
 
 long PeakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
-}
-
-double MillisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // Devices of 8 groups of 13 registers each, a third of them enumerations, until
@@ -62,11 +67,83 @@ std::uintmax_t WriteLargeCsv(const std::filesystem::path& file, std::uintmax_t b
     return std::filesystem::file_size(file);
 }
 
+// The longest time between two turns of the GUI thread's event loop.
+class LoopGapProbe {
+public:
+    LoopGapProbe() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 gap = clock_.restart();
+            longest_ = std::max(longest_, gap);
+        });
+    }
+    void Start() {
+        longest_ = 0;
+        clock_.start();
+        timer_.start(10);
+    }
+    qint64 Stop() {
+        timer_.stop();
+        return std::max(longest_, clock_.elapsed());
+    }
+
+private:
+    QElapsedTimer clock_;
+    QTimer timer_;
+    qint64 longest_ = 0;
+};
+
+struct LoadFigures {
+    bool shown = false;
+    std::size_t records = 0;
+    qint64 totalMs = 0;
+    qint64 longestGapMs = 0;
+};
+
+// Chooses file in the window's "Offline: Load CSV" dialog and turns the event loop
+// until the window has put the rows in its tree and enabled its menus again.
+LoadFigures LoadThroughWindow(MainWindow& window, const std::filesystem::path& file) {
+    LoopGapProbe probe;
+    QElapsedTimer total;
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        chooser.stop();
+        dialog->selectFile(QString::fromStdString(file.string()));
+        // From here: the file is chosen.
+        total.start();
+        probe.Start();
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    chooser.start(5);
+    window.findChild<QAction*>(QStringLiteral("LoadCSV"))->trigger();
+    auto* tree = window.findChild<QTreeView*>(QStringLiteral("TreeViewMain"));
+    LoadFigures figures;
+    while (!total.isValid() || total.elapsed() < 600000) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const bool done = !window.Bench().OfflineLoadPerMille() && window.menuBar()->isEnabled() &&
+                          !window.Bench().Items().empty() && tree->model()->rowCount() > 1;
+        if (done) {
+            figures.shown = true;
+            break;
+        }
+    }
+    figures.totalMs = total.elapsed();
+    // The tree is laid out and painted in the turns that follow.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    figures.longestGapMs = probe.Stop();
+    figures.records = window.Bench().Items().size();
+    return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    FixNumberFormat();
     int megabytes = 60;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--megabytes") == 0) megabytes = std::atoi(argv[i + 1]);
@@ -75,30 +152,29 @@ int main(int argc, char** argv) {
     if (mkdtemp(folder) == nullptr) return 1;
     const std::filesystem::path file = std::filesystem::path(folder) / "large.csv";
     const std::uintmax_t size = WriteLargeCsv(file, static_cast<std::uintmax_t>(megabytes) << 20);
-    const long baseline = PeakMegabytes();
+    const double fileMegabytes = static_cast<double>(size) / (1 << 20);
+    std::filesystem::current_path(folder);
 
-    ItemList items;
-    const auto readStart = Clock::now();
-    CsvLoadJob job(file.string());
-    while (!job.WaitUntilFinished(std::chrono::milliseconds(100))) {
+    bool ok = true;
+    {
+        MainWindow window(MainWindowSetup{folder, std::filesystem::path(argv[0]).parent_path().string(),
+                                          ProgramVersionText(), {}});
+        window.show();
+        QApplication::processEvents();
+        const long baseline = PeakMegabytes();
+        std::printf("file: %.1f MB\n", fileMegabytes);
+        for (const char* which : {"first load", "second load, replacing the first"}) {
+            const LoadFigures figures = LoadThroughWindow(window, file);
+            const long peak = PeakMegabytes() - baseline;
+            ok = ok && figures.shown;
+            std::printf("%s: %zu records %s in %lld ms; longest GUI-thread step %lld ms; peak %ld MB above the "
+                        "window's start (%.1f times the file)\n",
+                        which, figures.records, figures.shown ? "shown" : "NOT shown",
+                        static_cast<long long>(figures.totalMs), static_cast<long long>(figures.longestGapMs), peak,
+                        static_cast<double>(peak) / fileMegabytes);
+        }
     }
-    const CsvLoadResult result = job.TakeRows(items);
-    const double readMs = MillisecondsSince(readStart);
-    const long afterRead = PeakMegabytes();
-
-    const auto treeStart = Clock::now();
-    const ItemTree built = BuildItemTree(items, AccessLevel::Advanced);
-    StoreTreeIndices(items, built);
-    DeviceTree tree;
-    tree.Show(built);
-    const double treeMs = MillisecondsSince(treeStart);
-    const long afterTree = PeakMegabytes();
-
-    std::printf("file: %.1f MB, %zu records, %s\n", static_cast<double>(size) / (1 << 20), items.size(),
-                result.ok ? "loaded" : result.error.c_str());
-    std::printf("read on the worker: %.0f ms, peak %ld MB above the start\n", readMs, afterRead - baseline);
-    std::printf("tree built and shown: %.0f ms, peak %ld MB above the start (%.1f times the file)\n", treeMs,
-                afterTree - baseline, static_cast<double>(afterTree - baseline) / (static_cast<double>(size) / (1 << 20)));
+    std::filesystem::current_path("/");
     std::filesystem::remove_all(folder);
-    return result.ok ? 0 : 1;
+    return ok ? 0 : 1;
 }

@@ -166,14 +166,12 @@ bool BenchRun(double seconds, const std::string& file) {
             workbench.WaitForWork(std::chrono::milliseconds(100));
             workbench.Tick();
         }
-        std::int32_t index = 0;
-        std::vector<std::int32_t> watched;
+        std::vector<MenuItemType*> watched;
         for (const auto& item : workbench.Items()) {
-            item->treeIndex = ++index;
-            if (!item->IsGroupHeader() && watched.size() < WatchList::kCapacity) watched.push_back(index);
+            if (!item->IsGroupHeader() && watched.size() < WatchList::kCapacity) watched.push_back(item.get());
         }
         workbench.ShowWatch(true);
-        for (const std::int32_t tree : watched) workbench.AddWatch(kWatchInsert, tree, false);
+        for (MenuItemType* item : watched) workbench.AddWatch(kWatchInsert, item, false);
         std::vector<std::string> times(WatchList::kCapacity);
         workbench.OnMonitorUpdate([&] {
             ++run.guiUpdates;

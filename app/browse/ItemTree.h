@@ -1,8 +1,15 @@
-// The device tree as plain data: one root per device, the registers that the access
-// level shows beneath it, group members beneath their header.
+// The device tree as positions in the ItemList: one root per device, the registers
+// that the access level shows beneath it, group members beneath their header. It
+// holds no texts, only where each node's record is, so a view asks the records for
+// what it shows and a million records cost a few bytes each.
+//
+// Nodes are numbered as the whole tree is walked from the top, the first root being
+// 0: that absolute index is the tree's own, and no record keeps it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,17 +18,38 @@
 
 namespace tessaline {
 
-struct TreeNode {
-    std::string label;
-    std::vector<TreeNode> children;
-};
-
 struct ItemTree {
-    std::vector<TreeNode> roots;  // none when the item list is empty
-    // Per item, in list order: the absolute index of its node when the whole tree is
-    // walked from the top (the first root is 0), or 0 when the level hides it.
+    // A device: labelled after its item (the first one the level shows, or the first
+    // item of the list for the first root); its branches are contiguous.
+    struct Root {
+        std::uint32_t item = 0;
+        std::uint32_t firstBranch = 0;
+        std::uint32_t branchCount = 0;
+        std::int32_t treeIndex = 0;
+    };
+    // A top-level register or group header of a device; its members are contiguous.
+    struct Branch {
+        std::uint32_t item = 0;
+        std::uint32_t root = 0;
+        std::uint32_t firstMember = 0;
+        std::uint32_t memberCount = 0;
+        std::int32_t treeIndex = 0;
+    };
+
+    std::vector<Root> roots;  // none when the item list is empty
+    std::vector<Branch> branches;
+    std::vector<std::uint32_t> members;  // the items of group members, branch by branch
+    // Per item, in list order: the absolute index of its node, or 0 when the level
+    // hides it.
     std::vector<std::int32_t> treeIndex;
     std::string lastRootLabel;  // what the label above the editor shows
+
+    // The position in the list of the item at that node; nullopt for a device node
+    // and for an index the tree does not have.
+    std::optional<std::size_t> ItemAt(std::int32_t absoluteIndex) const;
+    // The branch that holds member m.
+    std::size_t BranchOfMember(std::size_t member) const;
+    std::size_t NodeCount() const { return roots.size() + branches.size() + members.size(); }
 };
 
 // "name:id" of the item's device.
@@ -31,8 +59,5 @@ std::string RootLabel(const MenuItemType& item);
 // member goes beneath the last header or top-level item of its own device, or
 // beneath the device when there is none.
 ItemTree BuildItemTree(const ItemList& items, AccessLevel level);
-
-// Gives every item the tree index the tree has for it.
-void StoreTreeIndices(ItemList& items, const ItemTree& tree);
 
 }  // namespace tessaline

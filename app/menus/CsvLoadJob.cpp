@@ -7,14 +7,16 @@
 
 namespace tessaline {
 
-CsvLoadJob::CsvLoadJob(std::string path) : worker_([this, path = std::move(path)] { Run(path); }) {}
+CsvLoadJob::CsvLoadJob(std::string path, ItemList released)
+    : worker_([this, path = std::move(path), released = std::move(released)]() mutable { Run(path, std::move(released)); }) {}
 
 CsvLoadJob::~CsvLoadJob() {
     stopping_ = true;
     worker_.join();
 }
 
-void CsvLoadJob::Run(const std::string& path) {
+void CsvLoadJob::Run(const std::string& path, ItemList released) {
+    released.clear();
     ItemList rows;
     const CsvLoadResult result = LoadCsv(path, rows, [this](std::size_t done, std::size_t total) {
         perMille_.store(total == 0 ? 0 : static_cast<int>(done * 1000 / total), std::memory_order_relaxed);
@@ -40,8 +42,12 @@ bool CsvLoadJob::WaitUntilFinished(std::chrono::milliseconds timeout) const {
 
 CsvLoadResult CsvLoadJob::TakeRows(ItemList& items) {
     ucan::MutexLock lock(lock_);
-    items.insert(items.end(), std::make_move_iterator(rows_.begin()), std::make_move_iterator(rows_.end()));
-    rows_.clear();
+    if (items.empty()) {
+        items.swap(rows_);
+    } else {
+        items.insert(items.end(), std::make_move_iterator(rows_.begin()), std::make_move_iterator(rows_.end()));
+        rows_.clear();
+    }
     return std::exchange(result_, CsvLoadResult{false, {}});
 }
 

@@ -16,8 +16,9 @@ namespace tessaline {
 
 class CsvLoadJob {
 public:
-    // Starts reading path as LoadCsv does.
-    explicit CsvLoadJob(std::string path);
+    // Starts reading path as LoadCsv does. The records of released go first, on the
+    // worker: freeing a million of them takes the GUI thread too long.
+    explicit CsvLoadJob(std::string path, ItemList released = {});
     // Stops the reading at its next report and waits for the worker.
     ~CsvLoadJob();
     CsvLoadJob(const CsvLoadJob&) = delete;
@@ -33,7 +34,7 @@ public:
     CsvLoadResult TakeRows(ItemList& items) EXCLUDES(lock_);
 
 private:
-    void Run(const std::string& path);
+    void Run(const std::string& path, ItemList released);
 
     std::atomic<bool> stopping_{false};
     std::atomic<int> perMille_{0};

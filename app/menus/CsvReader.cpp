@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 #include "app/menus/DeviceText.h"
 #include "app/menus/PrintFormat.h"
@@ -131,10 +132,41 @@ TaggedValue Value(const MenuItemType& item, const std::string& field) {
     return {};
 }
 
-std::unique_ptr<MenuItemType> ReadRow(std::string_view line) {
+// What the rows of one file have in common: their texts, and what a print format
+// of a type derives, kept once for every row that has them.
+class SharedRowParts {
+public:
+    SharedText Text(std::string_view text) { return texts_.Share(text); }
+
+    // ParsePrintFormat's result for item, parsed once per print format and type.
+    void DeriveFormat(MenuItemType& item) {
+        std::string key(1, static_cast<char>(item.type));
+        key += item.printFormat.str();
+        auto found = derived_.find(key);
+        if (found == derived_.end()) {
+            MenuItemType parsed;
+            parsed.type = item.type;
+            parsed.printFormat = item.printFormat;
+            ParsePrintFormat(parsed);
+            found = derived_.emplace(std::move(key), static_cast<const ItemDescription&>(parsed)).first;
+        }
+        const ItemDescription& derived = found->second;
+        item.formatPrefix = derived.formatPrefix;
+        item.displayKind = derived.displayKind;
+        item.scale = derived.scale;
+        item.unit = derived.unit;
+        item.enumNames = derived.enumNames;
+    }
+
+private:
+    TextPool texts_;
+    std::unordered_map<std::string, ItemDescription> derived_;
+};
+
+std::unique_ptr<MenuItemType> ReadRow(std::string_view line, SharedRowParts& shared) {
     Fields fields(line);
     auto item = std::make_unique<MenuItemType>();
-    item->deviceName = fields.Next("0");
+    item->deviceName = shared.Text(fields.Next("0"));
     item->deviceId = Byte("ID", fields.Next("0"));
     item->regId = Byte("Reg ID", fields.Next("0"));
     const std::uint8_t menuByte = Byte("Menu", fields.Next());
@@ -145,16 +177,16 @@ std::unique_ptr<MenuItemType> ReadRow(std::string_view line) {
     if (fields.Next() == "NV") item->rights |= rights::Nonvolatile;
     item->minValue = Limit("Min value", item->type, fields.Next("0"));
     item->maxValue = Limit("Max value", item->type, fields.Next("0"));
-    item->shortName = fields.Next();
-    item->printFormat = fields.Next();
-    item->name = fields.Next();
+    item->shortName = shared.Text(fields.Next());
+    item->printFormat = shared.Text(fields.Next());
+    item->name = shared.Text(fields.Next());
     const std::string value = fields.Next();
     if (item->IsGroupHeader()) {
         item->SetValue(0.0);
         item->displayKind = DisplayKind::Group;
         return item;
     }
-    ParsePrintFormat(*item);
+    shared.DeriveFormat(*item);
     item->SetValue(Value(*item, value));
     return item;
 }
@@ -164,11 +196,11 @@ std::unique_ptr<MenuItemType> ReadRow(std::string_view line) {
 CsvLoadResult ReadCsvText(std::string_view bytes, ItemList& items, const CsvProgress& progress) {
     // Often enough for a progress bar, rarely enough to cost nothing.
     constexpr std::size_t kLinesPerReport = 4096;
-    const std::string text = TextFromDevice(bytes);
-    std::string_view rest = text;
+    SharedRowParts shared;
+    std::string_view rest = bytes;
     std::size_t lineNumber = 0;
     while (!rest.empty()) {
-        if (progress && lineNumber % kLinesPerReport == 0 && !progress(text.size() - rest.size(), text.size()))
+        if (progress && lineNumber % kLinesPerReport == 0 && !progress(bytes.size() - rest.size(), bytes.size()))
             return {false, {}};
         const std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
@@ -177,7 +209,8 @@ CsvLoadResult ReadCsvText(std::string_view bytes, ItemList& items, const CsvProg
         // Line 1 names the device and the date, line 2 the columns.
         if (++lineNumber <= 2) continue;
         try {
-            items.push_back(ReadRow(line));
+            // Line by line: a copy of the whole file would double what a large one costs.
+            items.push_back(ReadRow(TextFromDevice(line), shared));
         } catch (const ConversionError& error) {
             return {false, "Line " + std::to_string(lineNumber) + ", " + error.text};
         }

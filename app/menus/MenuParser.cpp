@@ -81,7 +81,8 @@ std::string ParseResultText(MenuParseResult result) {
 MenuParseResult ParseMenuFile(const TransferBuffer& block, std::uint8_t deviceId, const DeviceTable& devices,
                               ItemList& items) {
     if (const MenuParseResult check = CheckBlock(block); check != MenuParseResult::Parsed) return check;
-    const std::string deviceName = DeviceName(devices, deviceId);
+    // One text for all records of the device.
+    const SharedText deviceName = DeviceName(devices, deviceId);
     BlockReader reader = Records(block);
     while (reader.Remaining() >= kShortestMenuRecord) {
         auto item = std::make_unique<MenuItemType>();

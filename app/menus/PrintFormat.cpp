@@ -1,6 +1,8 @@
 #include "app/menus/PrintFormat.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/menus/TextCharacters.h"
 
@@ -57,17 +59,19 @@ void ParseDirective(MenuItemType& item, std::string_view format) {
 
 void ParseEnumeration(MenuItemType& item, std::string_view format) {
     item.displayKind = DisplayKind::Enumeration;
+    std::vector<std::string> names;
     std::string_view rest = format.substr(1);
     for (std::size_t index = 0; index < kEnumNameCount; ++index) {
         const std::size_t comma = rest.find(',');
         if (comma == std::string_view::npos) {
             // The last name loses the closing "]", or whatever character stands there.
-            item.enumNames.emplace_back(WithoutLastCharacter(rest));
-            return;
+            names.emplace_back(WithoutLastCharacter(rest));
+            break;
         }
-        item.enumNames.emplace_back(rest.substr(0, comma));
+        names.emplace_back(rest.substr(0, comma));
         rest = rest.substr(comma + 1);
     }
+    item.enumNames = std::move(names);
 }
 
 }  // namespace

@@ -2,14 +2,12 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QTreeWidgetItem>
 #include <string>
 
 #include "app/AtomicFile.h"
 #include "app/InputFile.h"
 #include "app/Workbench.h"
 #include "app/buslink/uCANwrProcess.h"
-#include "app/menus/ItemAtTreeIndex.h"
 #include "app/ui/DeviceTree.h"
 #include "app/ui/MainStatusBar.h"
 
@@ -18,16 +16,6 @@ namespace tessaline {
 namespace {
 
 const QString kFilter = QStringLiteral("binary files (*.bin);;All files (*.*)");
-
-// The roots of the tree are the devices in the order their items come.
-std::optional<std::uint8_t> DeviceOfRoot(const ItemList& items, int rootPosition) {
-    int position = -1;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0 && items[i]->deviceId == items[i - 1]->deviceId) continue;
-        if (++position == rootPosition) return items[i]->deviceId;
-    }
-    return std::nullopt;
-}
 
 void ShowError(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, QStringLiteral("Error"), text, QMessageBox::Ok);
@@ -40,14 +28,14 @@ DataFileCommands::DataFileCommands(Workbench& bench, const DeviceTree& tree, Mai
 
 std::optional<std::uint8_t> DataFileCommands::TargetDevice() const {
     const ItemList& items = bench_.Items();
-    const QTreeWidgetItem* node = tree_.currentItem();
-    if (node == nullptr || items.empty()) return std::nullopt;
-    if (node->parent() == nullptr) {
-        if (const auto device = DeviceOfRoot(items, tree_.indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node))))
-            return device;
-    }
-    const auto position = ItemAtTreeIndex(items, tree_.AbsoluteIndex(node));
-    return items[position.value_or(0)]->deviceId;
+    const QModelIndex node = tree_.currentIndex();
+    if (!node.isValid() || items.empty()) return std::nullopt;
+    const auto& roots = tree_.Tree().roots;
+    const auto root = static_cast<std::size_t>(node.row());
+    // A device node addresses its own device.
+    if (!node.parent().isValid() && root < roots.size() && roots[root].item < items.size())
+        return items[roots[root].item]->deviceId;
+    return items[tree_.ItemAt(node).value_or(0)]->deviceId;
 }
 
 bool DataFileCommands::RefusedWhileRunning() const {

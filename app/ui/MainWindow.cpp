@@ -15,12 +15,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "app/adapters/DeviceChoices.h"
 #include "app/adapters/OpenFailureExplainer.h"
 #include "app/browse/ItemInformation.h"
 #include "app/browse/ItemTree.h"
-#include "app/menus/ItemAtTreeIndex.h"
 #include "app/menus/ValueText.h"
 #include "app/settings/ScreenPlacement.h"
 #include "app/settings/SettingsLocation.h"
@@ -286,17 +286,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::ApplyAccessLevel() {
     setWindowTitle(QtText(std::string(AccessLevelCaption(access_.Level()))));
     menu_.ShowAccessLevel(bench_.Connected(), access_.Level());
-    MenuItemType* previous = bench_.CurrentItem();
+    const MenuItemType* previous = bench_.CurrentItem();
     BuildTree();
     if (previous != nullptr) {
         tree_->setFocus();
+        const ItemList& items = bench_.Items();
+        const auto at = std::find_if(items.begin(), items.end(), [previous](const auto& item) { return item.get() == previous; });
+        const auto position = static_cast<std::size_t>(at - items.begin());
         // A hidden item has tree index 0; the node after the first device's takes its place.
-        const int index = previous->treeIndex != 0 ? previous->treeIndex : 1;
+        const std::int32_t shown = at != items.end() ? tree_->Tree().treeIndex[position] : 0;
+        const int index = shown != 0 ? shown : 1;
         tree_->SelectAbsoluteIndex(index);
         SelectNode(index);
     }
     // What the new level hides is not watched either, current item or not.
-    if (watch_->Shown()) bench_.DeleteHiddenWatchRows();
+    if (watch_->Shown()) bench_.DeleteHiddenWatchRows(access_.Level());
 }
 
 std::uint8_t MainWindow::CurrentNode() const {
@@ -311,7 +315,7 @@ void MainWindow::Connect() {
         ShowDisconnected();
         return;
     }
-    tree_->clear();
+    tree_->Clear();
     ShowConnectionState();
     RefreshGrid();
     watch_->ShowIfWanted();
@@ -360,7 +364,7 @@ void MainWindow::ShowDisconnected() {
 
 void MainWindow::RefreshMenu() {
     if (bench_.CurrentPhase() != Workbench::Phase::Hidden) return;
-    tree_->clear();
+    tree_->Clear();
     editor_->SetItem(nullptr, access_.Level(), bench_.Connected());
     bench_.RefreshMenu();
     FollowCapture();
@@ -430,16 +434,14 @@ void MainWindow::BuildTree() {
     editor_->SetItem(nullptr, access_.Level(), bench_.Connected());
     // Cleared first, always: the nodes of records that are gone must not stay.
     if (bench_.Connected()) {
-        tree_->clear();
+        tree_->Clear();
     } else {
         tree_->ShowNotConnected();
     }
     const ItemList& items = bench_.Items();
     if (!items.empty()) {
-        const ItemTree tree = BuildItemTree(items, access_.Level());
-        StoreTreeIndices(bench_.ItemsForTree(), tree);
-        tree_->Show(tree);
-        itemLabel_->setText(QtText(tree.lastRootLabel));
+        tree_->Show(items, access_.Level());
+        itemLabel_->setText(QtText(tree_->Tree().lastRootLabel));
     } else {
         itemLabel_->setText(bench_.Connected() ? QStringLiteral("No devices online") : QStringLiteral("Not connected"));
     }
@@ -450,7 +452,7 @@ void MainWindow::SelectNode(int absoluteIndex) {
     const ItemList& items = bench_.Items();
     if (absoluteIndex < 0 || items.empty()) return;
     // A device node carries no item: it selects the first one.
-    const auto position = ItemAtTreeIndex(items, absoluteIndex);
+    const auto position = tree_->Tree().ItemAt(absoluteIndex);
     SelectItem(items[position.value_or(0)].get());
 }
 

@@ -9,10 +9,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTreeWidget>
 #include <cstdio>
 
-#include "app/menus/ItemAtTreeIndex.h"
+#include "app/ui/DeviceTree.h"
 #include "app/ui/MainWindow.h"
 
 namespace tessaline {
@@ -42,8 +41,9 @@ void ScreenshotTour::Grab(QWidget* widget, const QString& name) {
 // and the chart shown for it.
 void ScreenshotTour::StartChart() {
     Workbench& bench = window_.Bench();
-    const auto first = ItemAtTreeIndex(bench.Items(), 1);
-    if (first && bench.AddWatchItem(kWatchInsert, *bench.ItemsForTree()[*first]))
+    auto* tree = window_.findChild<DeviceTree*>(QStringLiteral("TreeViewMain"));
+    const auto first = tree->Tree().ItemAt(1);
+    if (first && bench.AddWatchItem(kWatchInsert, *bench.Items()[*first]))
         bench.MoveToTop(static_cast<int>(bench.WatchRows().size()));
     window_.findChild<QAction*>(QStringLiteral("Charts1"))->trigger();
     step_ = Step::Charting;
@@ -61,19 +61,21 @@ void ScreenshotTour::StartCapturing() {
 // Registers of the first devices into the watch view: the selected setpoint listened
 // to as the current item, the others inserted so that their devices send them.
 void ScreenshotTour::WatchRegisters() {
-    auto* tree = window_.findChild<QTreeWidget*>(QStringLiteral("TreeViewMain"));
-    QTreeWidgetItem* current = tree->currentItem();
+    auto* tree = window_.findChild<DeviceTree*>(QStringLiteral("TreeViewMain"));
+    const QModelIndex current = tree->currentIndex();
     window_.findChild<QAction*>(QStringLiteral("ShowWatch"))->trigger();
     window_.findChild<QAction*>(QStringLiteral("Listencurrentitem1"))->trigger();
     auto* insert = window_.findChild<QAction*>(QStringLiteral("InsertWatch"));
     int added = 1;
-    for (QTreeWidgetItemIterator it(tree); *it != nullptr && added < 6; ++it) {
-        if ((*it)->parent() == nullptr || (*it)->childCount() > 0 || *it == current) continue;
-        tree->setCurrentItem(*it);
+    for (int index = 0; added < 6; ++index) {
+        const QModelIndex node = tree->NodeAt(index);
+        if (!node.isValid()) break;
+        if (!node.parent().isValid() || tree->model()->hasChildren(node) || node == current) continue;
+        tree->setCurrentIndex(node);
         insert->trigger();
         ++added;
     }
-    tree->setCurrentItem(current);
+    tree->setCurrentIndex(current);
 }
 
 // Outside the timer's slot: a timer does not fire again while its slot runs a dialog.
@@ -170,12 +172,12 @@ void ScreenshotTour::Next() {
             step_ = Step::Browsing;
             waited_ = 0;
             {
-                auto* tree = window_.findChild<QTreeWidget*>(QStringLiteral("TreeViewMain"));
+                auto* tree = window_.findChild<DeviceTree*>(QStringLiteral("TreeViewMain"));
                 tree->expandAll();
                 tree->setFocus();
                 // The first device's second register, a setpoint the user may write.
                 constexpr int kSetpoint = 2;
-                tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+                tree->setCurrentIndex(tree->model()->index(1, 0, tree->model()->index(0, 0)));
                 window_.SelectNode(kSetpoint);
                 // The register's description shows while the watch view is off.
                 auto* show = window_.findChild<QAction*>(QStringLiteral("ShowWatch"));
@@ -242,11 +244,11 @@ void ScreenshotTour::Next() {
             // the rows come once the file has been read.
             if (modal != nullptr || window_.Bench().CurrentItem() != nullptr) return;
             if (window_.Bench().OfflineLoadPerMille() || window_.Bench().Items().empty()) return;
-            auto* tree = window_.findChild<QTreeWidget*>(QStringLiteral("TreeViewMain"));
+            auto* tree = window_.findChild<DeviceTree*>(QStringLiteral("TreeViewMain"));
             tree->expandAll();
             // The same setpoint as before, its value from the file.
             constexpr int kSetpoint = 2;
-            tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+            tree->setCurrentIndex(tree->model()->index(1, 0, tree->model()->index(0, 0)));
             tree->scrollToTop();
             window_.SelectNode(kSetpoint);
             Grab(&window_, QStringLiteral("offline-csv.png"));

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
-#include <QTreeWidgetItem>
+#include <QItemSelectionModel>
 
 #include "app/Workbench.h"
 #include "app/ui/DeviceTree.h"
@@ -109,11 +109,11 @@ void WatchControls::UpdateMenu() {
 }
 
 void WatchControls::Add(std::uint8_t mode) {
-    const QList<QTreeWidgetItem*> selected = tree_->selectedItems();
-    QTreeWidgetItem* node = selected.isEmpty() ? nullptr : selected.front();
-    std::optional<std::int32_t> index;
-    if (node != nullptr) index = tree_->AbsoluteIndex(node);
-    bench_.AddWatch(mode, index, node != nullptr && node->childCount() > 0);
+    const QModelIndexList selected = tree_->selectionModel()->selectedIndexes();
+    const QModelIndex node = selected.isEmpty() ? QModelIndex() : selected.front();
+    const auto position = tree_->ItemAt(node);
+    MenuItemType* item = position ? bench_.Items()[*position].get() : nullptr;
+    bench_.AddWatch(mode, item, node.isValid() && tree_->model()->hasChildren(node));
 }
 
 int WatchControls::SelectedRow() const {

@@ -3,6 +3,7 @@
 // GUARDED_BY(lock_); functions that expect the lock held say REQUIRES(lock_).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -25,17 +26,41 @@ private:
     std::mutex mutex_;
 };
 
-// Holds the mutex from construction to destruction.
-class SCOPED_CAPABILITY MutexLock {
+// A mutex of one byte, for what exists a million times over (the value of every
+// record of a large CSV file) and is held only to copy a value. A waiter sleeps on
+// the byte as on a futex; there is no condition variable for it.
+class CAPABILITY("mutex") ByteMutex {
 public:
-    explicit MutexLock(Mutex& mutex) ACQUIRE(mutex) : mutex_(mutex) { mutex_.Lock(); }
-    ~MutexLock() RELEASE() { mutex_.Unlock(); }
-    MutexLock(const MutexLock&) = delete;
-    MutexLock& operator=(const MutexLock&) = delete;
+    ByteMutex() = default;
+    ByteMutex(const ByteMutex&) = delete;
+    ByteMutex& operator=(const ByteMutex&) = delete;
+
+    void Lock() ACQUIRE() {
+        while (locked_.test_and_set(std::memory_order_acquire)) locked_.wait(true, std::memory_order_relaxed);
+    }
+    void Unlock() RELEASE() {
+        locked_.clear(std::memory_order_release);
+        locked_.notify_one();
+    }
 
 private:
-    Mutex& mutex_;
+    std::atomic_flag locked_;
 };
+
+// Holds the mutex from construction to destruction.
+template <typename M>
+class SCOPED_CAPABILITY BasicMutexLock {
+public:
+    explicit BasicMutexLock(M& mutex) ACQUIRE(mutex) : mutex_(mutex) { mutex_.Lock(); }
+    ~BasicMutexLock() RELEASE() { mutex_.Unlock(); }
+    BasicMutexLock(const BasicMutexLock&) = delete;
+    BasicMutexLock& operator=(const BasicMutexLock&) = delete;
+
+private:
+    M& mutex_;
+};
+using MutexLock = BasicMutexLock<Mutex>;
+using ByteMutexLock = BasicMutexLock<ByteMutex>;
 
 // Waits release the mutex while they wait and hold it again when they return. A
 // predicate that reads guarded fields says so: [&]() REQUIRES(lock_) { ... }.

@@ -62,12 +62,6 @@ protected:
         throw std::runtime_error("no such item");
     }
 
-    // Tree positions as a window's tree gives them: the ItemList's order, from 1.
-    void NumberTree() {
-        std::int32_t index = 0;
-        for (const auto& item : workbench.Items()) item->treeIndex = ++index;
-    }
-
     // Runs GUI calls until pred() holds on this thread.
     template <typename Pred>
     bool Until(Pred pred, std::chrono::milliseconds timeout = 10s) {
@@ -310,14 +304,13 @@ TEST_F(WorkbenchOnBench, TheTimerKeepsTickingWhileAMenuDownloads) {
 // bus load, all through the GUI calls of the worker.
 TEST_F(WorkbenchOnBench, WatchRowsFillInTheirModesAndRefusalsAreShown) {
     ConnectAndLoadAll();
-    NumberTree();
     workbench.ShowWatch(true);
     MenuItemType& speed = Item(5, 8);
     MenuItemType& temperature = Item(12, 8);
     MenuItemType& position = Item(20, 8);
-    ASSERT_TRUE(workbench.AddWatch(kWatchInsert, speed.treeIndex, false));
-    ASSERT_TRUE(workbench.AddWatch(kWatchListen, temperature.treeIndex, false));
-    ASSERT_TRUE(workbench.AddWatch(kWatchPoll, position.treeIndex, false));
+    ASSERT_TRUE(workbench.AddWatch(kWatchInsert, &speed, false));
+    ASSERT_TRUE(workbench.AddWatch(kWatchListen, &temperature, false));
+    ASSERT_TRUE(workbench.AddWatch(kWatchPoll, &position, false));
     EXPECT_TRUE(workbench.WatchMenu().hasEntries);
     const auto rows = [&] { return workbench.WatchRows(); };
     EXPECT_EQ(rows()[0].id, "PUMP    :5 Speed");
@@ -346,10 +339,10 @@ TEST_F(WorkbenchOnBench, WatchRowsFillInTheirModesAndRefusalsAreShown) {
 
     const auto header = std::find_if(workbench.Items().begin(), workbench.Items().end(),
                                      [](const auto& item) { return item->IsGroupHeader(); });
-    EXPECT_FALSE(workbench.AddWatch(kWatchListen, (*header)->treeIndex, false));
-    EXPECT_FALSE(workbench.AddWatch(kWatchListen, speed.treeIndex, true));
-    for (int i = 3; i < 8; ++i) ASSERT_TRUE(workbench.AddWatch(kWatchListen, speed.treeIndex, false));
-    EXPECT_FALSE(workbench.AddWatch(kWatchListen, speed.treeIndex, false));
+    EXPECT_FALSE(workbench.AddWatch(kWatchListen, header->get(), false));
+    EXPECT_FALSE(workbench.AddWatch(kWatchListen, &speed, true));
+    for (int i = 3; i < 8; ++i) ASSERT_TRUE(workbench.AddWatch(kWatchListen, &speed, false));
+    EXPECT_FALSE(workbench.AddWatch(kWatchListen, &speed, false));
     EXPECT_THAT(user.Errors(), ElementsAre("This is menu item. You can not watch it.",
                                            "This is menu item. You can not watch it.",
                                            "Maximum 8 registers can be watched at a time!"));
@@ -379,12 +372,11 @@ TEST_F(WorkbenchOnBench, WatchRowsFillInTheirModesAndRefusalsAreShown) {
 // up and sets the chart up for it.
 TEST_F(WorkbenchOnBench, RowOneFeedsTheVisibleChart) {
     ConnectAndLoadAll();
-    NumberTree();
     workbench.ShowWatch(true);
     MenuItemType& speed = Item(5, 8);
     MenuItemType& current = Item(5, 11);  // scaled: "%.2f A"
-    ASSERT_TRUE(workbench.AddWatch(kWatchInsert, speed.treeIndex, false));
-    ASSERT_TRUE(workbench.AddWatch(kWatchInsert, current.treeIndex, false));
+    ASSERT_TRUE(workbench.AddWatch(kWatchInsert, &speed, false));
+    ASSERT_TRUE(workbench.AddWatch(kWatchInsert, &current, false));
     workbench.SetChartVisible(true);
     EXPECT_EQ(workbench.Chart().Title(), "PUMP    :5->Motor speed");
     ASSERT_TRUE(Until([&] { return workbench.Chart().Points().size() >= 3; }));

@@ -156,11 +156,12 @@ private:
     // The first register of the first device, double-clicked, unless a register is
     // selected already.
     void SelectARegister() {
-        QTreeWidget* tree = Tree(*window_);
-        const QTreeWidgetItem* current = tree->currentItem();
-        if (current != nullptr && current->parent() != nullptr && current->childCount() == 0) return;
-        if (tree->topLevelItemCount() == 0 || tree->topLevelItem(0)->childCount() == 0) return;
-        DoubleClick(tree, tree->topLevelItem(0)->child(0));
+        QTreeView* tree = Tree(*window_);
+        const QAbstractItemModel* model = tree->model();
+        const QModelIndex current = tree->currentIndex();
+        if (current.isValid() && current.parent().isValid() && !model->hasChildren(current)) return;
+        if (model->rowCount() == 0 || model->rowCount(model->index(0, 0)) == 0) return;
+        DoubleClick(tree, model->index(0, 0, model->index(0, 0)));
     }
 
     // Chooses the entry as a user would, when it can be reached; a check mark is

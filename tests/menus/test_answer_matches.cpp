@@ -7,7 +7,6 @@
 
 #include "app/buslink/FrameId.h"
 #include "app/menus/AnswerMatches.h"
-#include "app/menus/ItemAtTreeIndex.h"
 #include "app/menus/PrintFormat.h"
 
 namespace tessaline {
@@ -105,20 +104,6 @@ TEST(AnswerMatches, ValueIsReadWhileAnswersAreStored) {
     }
     worker.join();
     EXPECT_EQ(item.Value(), TaggedValue{std::string("ABCDEFGH")});
-}
-
-TEST(ItemAtTreeIndex, FirstItemShownAtThatNode) {
-    ItemList items;
-    for (const std::int32_t treeIndex : {0, 2, 3, 3, 0}) {
-        items.push_back(std::make_unique<MenuItemType>());
-        items.back()->treeIndex = treeIndex;
-    }
-    EXPECT_EQ(ItemAtTreeIndex(items, 2), std::optional<std::size_t>(1));
-    EXPECT_EQ(ItemAtTreeIndex(items, 3), std::optional<std::size_t>(2));
-    EXPECT_EQ(ItemAtTreeIndex(items, 1), std::nullopt) << "a device node carries no item";
-    EXPECT_EQ(ItemAtTreeIndex(items, 0), std::nullopt) << "hidden items are not at node 0";
-    EXPECT_EQ(ItemAtTreeIndex(items, -1), std::nullopt);
-    EXPECT_EQ(ItemAtTreeIndex(ItemList{}, 2), std::nullopt);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "app/menus/CsvReader.h"
 #include "app/menus/CsvWriter.h"
 #include "app/menus/PrintFormat.h"
+#include "app/menus/ValueText.h"
 #include "tests/support/TempWorkDir.h"
 
 namespace tessaline {
@@ -263,6 +264,36 @@ TEST(CsvLoadJob, ReadsTheFileOnItsWorker) {
         EXPECT_EQ(result.ok, c.error.empty()) << c.path;
         EXPECT_EQ(result.error.substr(0, c.error.size()), c.error) << result.error;
     }
+}
+
+// A million rows fit in memory because the rows of one file hold what they have in
+// common once: the device name, the print format and what it derives.
+TEST(Csv, RowsShareTheTextsTheyHaveInCommon) {
+    ItemList items;
+    ASSERT_TRUE(ReadCsvText("Device: PUMP\r\n" + kHeaderLine +
+                                "PUMP    ;$5;$1;$0;u8;AUS;;0;2;Mode;[Off,On,Auto];Mode 1;On\r\n"
+                                "PUMP    ;$5;$2;$0;u8;AUS;;0;2;Mode;[Off,On,Auto];Mode 2;Auto\r\n"
+                                "PUMP    ;$5;$3;$0;u16;AUS;;0;2;Mode;[Off,On,Auto];Mode 3;On\r\n",
+                            items)
+                    .ok);
+    ASSERT_EQ(items.size(), 3U);
+    const MenuItemType& first = *items[0];
+    const MenuItemType& second = *items[1];
+    EXPECT_EQ(&first.deviceName.str(), &second.deviceName.str());
+    EXPECT_EQ(&first.printFormat.str(), &second.printFormat.str());
+    EXPECT_EQ(&first.shortName.str(), &second.shortName.str());
+    EXPECT_EQ(&first.enumNames.list(), &second.enumNames.list());
+    EXPECT_EQ(first.Value(), TaggedValue{I(1)});
+    EXPECT_EQ(second.Value(), TaggedValue{I(2)});
+    // Another type derives on its own, to the same names.
+    EXPECT_EQ(items[2]->displayKind, DisplayKind::Enumeration);
+    EXPECT_EQ(items[2]->enumNames, (std::vector<std::string>{"Off", "On", "Auto"}));
+    EXPECT_EQ(items[2]->Value(), TaggedValue{I(1)});
+
+    // What a record shares stays while any record holds it.
+    items.erase(items.begin(), items.begin() + 2);
+    EXPECT_EQ(items[0]->deviceName, "PUMP    ");
+    EXPECT_EQ(ValueText(*items[0], items[0]->Value()), "On");
 }
 
 // Rows as another program may have written them.

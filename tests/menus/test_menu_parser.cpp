@@ -67,7 +67,6 @@ TEST_F(MenuParserTest, ReadsEveryFieldOfARecord) {
     EXPECT_EQ(item.scale, 100);
     EXPECT_EQ(item.unit, "\xC2\xB0" "C");
     EXPECT_EQ(item.requestCount.load(), 0);
-    EXPECT_EQ(item.treeIndex, 0);
 }
 
 TEST_F(MenuParserTest, DeviceMissingFromTheTableGivesAnEmptyName) {

@@ -12,6 +12,8 @@ namespace tessaline {
 
 using testing::MakeItem;
 
+QString Text(const QModelIndex& node) { return node.data().toString(); }
+
 class BrowseWidgetsTest : public QObject {
     Q_OBJECT
 
@@ -19,8 +21,8 @@ private slots:
     void theTreeStartsNotConnectedAndShowsEveryItemAtItsTreeIndex() {
         DeviceTree tree;
         QCOMPARE(tree.objectName(), QStringLiteral("TreeViewMain"));
-        QCOMPARE(tree.topLevelItemCount(), 1);
-        QCOMPARE(tree.topLevelItem(0)->text(0), QStringLiteral("Not connected"));
+        QCOMPARE(tree.model()->rowCount(), 1);
+        QCOMPARE(Text(tree.model()->index(0, 0)), QStringLiteral("Not connected"));
         QCOMPARE(tree.indentation(), 19);
 
         ItemList items;
@@ -29,24 +31,30 @@ private slots:
         items.push_back(MakeItem({.name = "Current", .menuGroup = 0x10, .menuPos = 1}));
         items.push_back(MakeItem({.name = "Hidden", .rights = 0x30}));
         items.push_back(MakeItem({.deviceId = 3, .deviceName = "Valve   ", .name = "Position"}));
-        const ItemTree built = BuildItemTree(items, AccessLevel::User);
-        StoreTreeIndices(items, built);
-        tree.Show(built);
+        tree.Show(items, AccessLevel::User);
 
-        QCOMPARE(tree.topLevelItemCount(), 2);
-        for (const auto& item : items) {
-            if (item->treeIndex == 0) continue;
-            QTreeWidgetItem* node = tree.NodeAt(item->treeIndex);
-            QVERIFY(node != nullptr);
-            QCOMPARE(node->text(0), QString::fromStdString(item->name));
-            QCOMPARE(tree.AbsoluteIndex(node), item->treeIndex);
+        QCOMPARE(tree.model()->rowCount(), 2);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const std::int32_t treeIndex = tree.Tree().treeIndex[i];
+            if (treeIndex == 0) continue;
+            const QModelIndex node = tree.NodeAt(treeIndex);
+            QVERIFY(node.isValid());
+            QCOMPARE(Text(node), QString::fromStdString(items[i]->name));
+            QCOMPARE(tree.AbsoluteIndex(node), treeIndex);
+            QCOMPARE(tree.ItemAt(node), std::optional<std::size_t>(i));
         }
-        QCOMPARE(tree.NodeAt(0)->text(0), QStringLiteral("Pump    :12"));
-        QCOMPARE(tree.NodeAt(4)->text(0), QStringLiteral("Valve   :3"));
-        QCOMPARE(tree.NodeAt(6), nullptr);
+        QCOMPARE(Text(tree.NodeAt(0)), QStringLiteral("Pump    :12"));
+        QCOMPARE(Text(tree.NodeAt(4)), QStringLiteral("Valve   :3"));
+        QCOMPARE(tree.ItemAt(tree.NodeAt(4)), std::nullopt);
+        QVERIFY(!tree.NodeAt(6).isValid());
+        // The rows hang as the nodes do: a member beneath its header, beneath its device.
+        const QModelIndex current = tree.NodeAt(3);
+        QCOMPARE(Text(current.parent()), QStringLiteral("Motor"));
+        QCOMPARE(Text(current.parent().parent()), QStringLiteral("Pump    :12"));
+        QCOMPARE(tree.model()->rowCount(tree.NodeAt(0)), 2);
 
-        tree.Show(BuildItemTree(ItemList{}, AccessLevel::User));
-        QCOMPARE(tree.topLevelItemCount(), 0);
+        tree.Show(ItemList{}, AccessLevel::User);
+        QCOMPARE(tree.model()->rowCount(), 0);
     }
 
     void aDoubleClickTellsTheNodesAbsoluteIndex() {
@@ -54,17 +62,17 @@ private slots:
         ItemList items;
         items.push_back(MakeItem({.name = "Motor", .menuGroup = 0x10}));
         items.push_back(MakeItem({.name = "Current", .menuGroup = 0x10, .menuPos = 1}));
-        tree.Show(BuildItemTree(items, AccessLevel::User));
+        tree.Show(items, AccessLevel::User);
         tree.resize(233, 300);
         tree.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tree));
 
         tree.SelectAbsoluteIndex(2);
-        QCOMPARE(tree.currentItem()->text(0), QStringLiteral("Current"));
-        QVERIFY(tree.currentItem()->parent()->isExpanded());
+        QCOMPARE(Text(tree.currentIndex()), QStringLiteral("Current"));
+        QVERIFY(tree.isExpanded(tree.currentIndex().parent()));
 
         QSignalSpy chosen(&tree, &DeviceTree::nodeChosen);
-        const QRect place = tree.visualItemRect(tree.NodeAt(2));
+        const QRect place = tree.visualRect(tree.NodeAt(2));
         // A real double click: the first click, then the second that the system reports as double.
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, place.center());
         QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, place.center());

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <filesystem>
 #include <algorithm>
@@ -59,19 +60,38 @@ T* Child(QWidget& window, const char* name) {
     return child;
 }
 
-inline QTreeWidget* Tree(QWidget& window) { return Child<QTreeWidget>(window, "TreeViewMain"); }
+inline QTreeView* Tree(QWidget& window) { return Child<QTreeView>(window, "TreeViewMain"); }
 
-inline QTreeWidgetItem* NodeNamed(QTreeWidget* tree, const QString& label) {
-    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
-        if ((*it)->text(0) == label) return *it;
+// The first node in walk order whose text satisfies matches; invalid when none does.
+template <typename Matches>
+QModelIndex NodeWhere(QTreeView* tree, Matches matches, const QModelIndex& parent = {}) {
+    const QAbstractItemModel* model = tree->model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex node = model->index(row, 0, parent);
+        if (matches(node.data().toString())) return node;
+        if (const QModelIndex below = NodeWhere(tree, matches, node); below.isValid()) return below;
     }
-    return nullptr;
+    return {};
 }
 
-inline void DoubleClick(QTreeWidget* tree, QTreeWidgetItem* node) {
-    for (QTreeWidgetItem* parent = node->parent(); parent != nullptr; parent = parent->parent()) parent->setExpanded(true);
-    tree->scrollToItem(node);
-    const QPoint at = tree->visualItemRect(node).center();
+inline QModelIndex NodeNamed(QTreeView* tree, const QString& label) {
+    return NodeWhere(tree, [&](const QString& text) { return text == label; });
+}
+
+inline int NodeCount(QTreeView* tree, const QModelIndex& parent = {}) {
+    int count = 0;
+    for (int row = 0; row < tree->model()->rowCount(parent); ++row)
+        count += 1 + NodeCount(tree, tree->model()->index(row, 0, parent));
+    return count;
+}
+
+inline int RootCount(QTreeView* tree) { return tree->model()->rowCount(); }
+inline QString RootText(QTreeView* tree, int row) { return tree->model()->index(row, 0).data().toString(); }
+
+inline void DoubleClick(QTreeView* tree, const QModelIndex& node) {
+    for (QModelIndex parent = node.parent(); parent.isValid(); parent = parent.parent()) tree->expand(parent);
+    tree->scrollTo(node);
+    const QPoint at = tree->visualRect(node).center();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
 }
@@ -140,7 +160,7 @@ inline void ConnectAndLoadOne(MainWindow& window) {
     Action(window, "Connect")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(window.Bench().Connected() &&
                                  window.Bench().CurrentPhase() == Workbench::Phase::Hidden &&
-                                 !window.Bench().Items().empty() && Tree(window)->topLevelItemCount() == 1,
+                                 !window.Bench().Items().empty() && RootCount(Tree(window)) == 1,
                              kScanMs);
 }
 

@@ -22,7 +22,7 @@ constexpr int kScanMs = 15000;
 constexpr int kStreamMs = 10000;
 
 MenuItemType& Item(Workbench& bench, std::uint8_t device, std::uint8_t reg) {
-    for (const auto& item : bench.ItemsForTree()) {
+    for (const auto& item : bench.Items()) {
         if (item->deviceId == device && item->regId == reg) return *item;
     }
     qFatal("no register %d of device %d", reg, device);

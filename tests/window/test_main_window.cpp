@@ -21,7 +21,7 @@
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QFileDialog>
 #include <chrono>
 #include <filesystem>
@@ -69,12 +69,6 @@ constexpr const char* kAdvancedPassword = "eBxq41u";
 QLineEdit* Edit(QWidget& window) { return Child<QLineEdit>(window, "Edit"); }
 QString LabelText(QWidget& window, const char* name) { return Child<QLabel>(window, name)->text(); }
 QWidget* ScanWindowOf(QWidget& window) { return Child<QWidget>(window, "MenuForm"); }
-
-int NodeCount(QTreeWidget* tree) {
-    int count = 0;
-    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) ++count;
-    return count;
-}
 
 // Chooses file in the "Offline: Load CSV" dialog.
 void LoadCsvFile(QWidget& window, const fs::path& file) {
@@ -163,7 +157,7 @@ private slots:
         auto window = OpenWindow(folder.path());
         QCOMPARE(window->windowTitle(), QStringLiteral("Tessaline"));
         QCOMPARE(NodeCount(Tree(*window)), 1);
-        QCOMPARE(Tree(*window)->topLevelItem(0)->text(0), QStringLiteral("Not connected"));
+        QCOMPARE(RootText(Tree(*window), 0), QStringLiteral("Not connected"));
         QCOMPARE(LabelText(*window, "STlabel"), QStringLiteral("Not connected"));
         QCOMPARE(Edit(*window)->text(), QStringLiteral("0"));
         QCOMPARE(VersionText(2, 3), QStringLiteral("V2.03"));
@@ -420,8 +414,8 @@ private slots:
         loadSelected->click();
         QTRY_COMPARE_WITH_TIMEOUT(window->Bench().CurrentPhase(), Phase::Hidden, kScanMs);
         QTRY_VERIFY(!scan->isVisible());
-        QCOMPARE(Tree(*window)->topLevelItemCount(), 1);
-        QVERIFY(Tree(*window)->topLevelItem(0)->text(0).endsWith(QStringLiteral(":20")));
+        QCOMPARE(RootCount(Tree(*window)), 1);
+        QVERIFY(RootText(Tree(*window), 0).endsWith(QStringLiteral(":20")));
     }
 
     void enterInTheListLoadsEveryDevice() {
@@ -433,7 +427,7 @@ private slots:
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(window->Bench().CurrentPhase(), Phase::Loading);
         QTRY_COMPARE_WITH_TIMEOUT(window->Bench().CurrentPhase(), Phase::Hidden, kScanMs);
-        QTRY_COMPARE(Tree(*window)->topLevelItemCount(), 4);
+        QTRY_COMPARE(RootCount(Tree(*window)), 4);
 
         // The error catalogue of every loaded device, in the event list.
         Action(*window, "ListAll")->trigger();
@@ -457,7 +451,7 @@ private slots:
         QCOMPARE(LabelText(*window, "STlabel"), QStringLiteral("No devices online"));
         Action(*window, "Disconnect1")->trigger();
         QCOMPARE(LabelText(*window, "STlabel"), QStringLiteral("Not connected"));
-        QCOMPARE(Tree(*window)->topLevelItem(0)->text(0), QStringLiteral("Not connected"));
+        QCOMPARE(RootText(Tree(*window), 0), QStringLiteral("Not connected"));
     }
 
     // A file with no rows, or whose first row fails, leaves no node of the records
@@ -478,13 +472,13 @@ private slots:
         };
         for (const fs::path& file : {empty, bad}) {
             load(good);
-            QVERIFY(NodeNamed(Tree(*window), QStringLiteral("Speed")) != nullptr);
+            QVERIFY(NodeNamed(Tree(*window), QStringLiteral("Speed")).isValid());
             QCOMPARE(EnabledEntries(*window), kDisconnectedEntries);  // the menus rested, and stay off
             MessageBoxCloser boxes;
             load(file);
             QCOMPARE(boxes.Texts().size(), file == bad ? 1 : 0);
             QCOMPARE(NodeCount(Tree(*window)), 1);
-            QCOMPARE(Tree(*window)->topLevelItem(0)->text(0), QStringLiteral("Not connected"));
+            QCOMPARE(RootText(Tree(*window), 0), QStringLiteral("Not connected"));
             QCOMPARE(LabelText(*window, "STlabel"), QStringLiteral("Not connected"));
         }
     }
@@ -519,7 +513,7 @@ private slots:
         QVERIFY(menusRested);
         QCOMPARE(panel->text(), QString());
         QCOMPARE(NodeCount(Tree(*window)), kRows + 1);
-        QVERIFY(NodeNamed(Tree(*window), QStringLiteral("Speed %1").arg(kRows - 1)) != nullptr);
+        QVERIFY(NodeNamed(Tree(*window), QStringLiteral("Speed %1").arg(kRows - 1)).isValid());
     }
 
     // A FIFO or a device is no file to load: refused at once with the read error,
@@ -561,7 +555,7 @@ private slots:
         QCOMPARE(NodeCount(Tree(*window)), 5);
         QVERIFY(!Action(*window, "Debugger")->isEnabled());
         QVERIFY(LabelText(*window, "STlabel").endsWith(QStringLiteral(": Service limit")));
-        QCOMPARE(Tree(*window)->currentItem()->text(0), QStringLiteral("Service limit"));
+        QCOMPARE(Tree(*window)->currentIndex().data().toString(), QStringLiteral("Service limit"));
 
         WhenModal<OptionsDialog> toUser([](OptionsDialog* dialog) {
             dialog->findChild<QRadioButton*>(QStringLiteral("rbUser"))->click();
@@ -602,8 +596,8 @@ private slots:
         LoadCsvFile(*window, csv);
         QCOMPARE(window->Bench().CurrentItem(), nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(window->menuBar()->isEnabled() && !window->Bench().Items().empty(), 10000);
-        QTreeWidgetItem* speed = NodeNamed(Tree(*window), QStringLiteral("Mixer speed"));
-        QVERIFY(speed != nullptr);
+        const QModelIndex speed = NodeNamed(Tree(*window), QStringLiteral("Mixer speed"));
+        QVERIFY(speed.isValid());
         DoubleClick(Tree(*window), speed);
         QCOMPARE(Edit(*window)->text(), QStringLiteral("1500"));
     }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <filesystem>
 #include <memory>
@@ -45,17 +46,19 @@ using testing::window::DoubleClick;
 using testing::window::LoopGapProbe;
 using testing::window::kScanMs;
 using testing::window::ReadFile;
+using testing::window::NodeWhere;
+using testing::window::RootCount;
+using testing::window::RootText;
 using testing::window::Tree;
 using testing::window::WriteFile;
 using Phase = Workbench::Phase;
 
 constexpr const char* kAdvancedIni = "[Permisions]\nCurrent=2\n[Password]\nPermissions=eBxq41u\n";
 
-QTreeWidgetItem* NodeEndingWith(QTreeWidget* tree, const QString& label) {
-    for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
-        if ((*it)->text(0).endsWith(label)) return *it;
-    }
-    qFatal("no node %s", qPrintable(label));
+QModelIndex NodeEndingWith(QTreeView* tree, const QString& label) {
+    const QModelIndex node = NodeWhere(tree, [&](const QString& text) { return text.endsWith(label); });
+    if (!node.isValid()) qFatal("no node %s", qPrintable(label));
+    return node;
 }
 
 // "source message" per row of the event list, oldest first; "VALVE   :20" as "VALVE:20".
@@ -131,11 +134,11 @@ private:
     }
 
     void DoubleClickNode(const QString& labelEnd) {
-        QTreeWidget* tree = Tree(*window_);
+        QTreeView* tree = Tree(*window_);
         DoubleClick(tree, NodeEndingWith(tree, labelEnd));
     }
 
-    void SelectNode(const QString& labelEnd) { Tree(*window_)->setCurrentItem(NodeEndingWith(Tree(*window_), labelEnd)); }
+    void SelectNode(const QString& labelEnd) { Tree(*window_)->setCurrentIndex(NodeEndingWith(Tree(*window_), labelEnd)); }
 
 private slots:
     void initTestCase() { FixNumberFormat(); }
@@ -415,10 +418,10 @@ private slots:
         QVERIFY(HasEvent(*window_, QStringLiteral("MIXER:7 ID changed to:12")));
 
         Action(*window_, "GetMenu1")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(window_->Bench().CurrentPhase() == Phase::Hidden && Tree(*window_)->topLevelItemCount() == 1 &&
-                                     Tree(*window_)->topLevelItem(0)->text(0).endsWith(QStringLiteral(":12")),
+        QTRY_VERIFY_WITH_TIMEOUT(window_->Bench().CurrentPhase() == Phase::Hidden && RootCount(Tree(*window_)) == 1 &&
+                                     RootText(Tree(*window_), 0).endsWith(QStringLiteral(":12")),
                                  kScanMs);
-        QVERIFY(Tree(*window_)->topLevelItem(0)->text(0).startsWith(QStringLiteral("BLENDER")));
+        QVERIFY(RootText(Tree(*window_), 0).startsWith(QStringLiteral("BLENDER")));
     }
 };
 

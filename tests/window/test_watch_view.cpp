@@ -50,10 +50,10 @@ int FilledRows(QWidget& window) {
 }
 
 void SelectNode(QWidget& window, const char* label) {
-    QTreeWidget* tree = Tree(window);
-    QTreeWidgetItem* node = NodeNamed(tree, QString::fromLatin1(label));
-    QVERIFY2(node != nullptr, label);
-    tree->setCurrentItem(node);
+    QTreeView* tree = Tree(window);
+    const QModelIndex node = NodeNamed(tree, QString::fromLatin1(label));
+    QVERIFY2(node.isValid(), label);
+    tree->setCurrentIndex(node);
 }
 
 // The menu entries by their shortcuts' keys.
