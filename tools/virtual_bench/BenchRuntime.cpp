@@ -174,12 +174,17 @@ void BenchRuntime::TakeArrivals(Clock::time_point now) {
 void BenchRuntime::WriteLink(Clock::time_point now) {
     while (!outgoing_.empty() && linkOpen_ && outgoing_.front().at <= now) {
         std::vector<std::uint8_t>& bytes = outgoing_.front().bytes;
+        // Counted before the write and taken back for what the port refused: once the
+        // bytes are written, whoever reads them may ask for the count before this
+        // thread would get round to adding them.
+        bytesToDriver_.fetch_add(bytes.size(), std::memory_order_relaxed);
         const ssize_t written = ::write(pty_.MasterFd(), bytes.data(), bytes.size());
+        bytesToDriver_.fetch_sub(bytes.size() - static_cast<std::size_t>(std::max<ssize_t>(written, 0)),
+                                 std::memory_order_relaxed);
         if (written <= 0) {
             if (written < 0 && errno == EIO) LinkClosed(now);
             return;  // EAGAIN: poll says when the port takes more
         }
-        bytesToDriver_.fetch_add(static_cast<std::uint64_t>(written), std::memory_order_relaxed);
         outgoingBytes_ -= static_cast<std::size_t>(written);
         if (static_cast<std::size_t>(written) < bytes.size()) {
             bytes.erase(bytes.begin(), bytes.begin() + written);
