@@ -235,6 +235,9 @@ TEST_F(CliOnBench, ASignalDuringADumpLeavesEveryDeviceWithItsReportsOff) {
             return on;
         });
     };
+    // The reading of every register takes well under a second; a device that leaves its
+    // reads unanswered keeps the dump asking it for about a second after the loads.
+    OnBus([](bench::VirtualBus& bus) { EXPECT_EQ(bench::RunCommand(bus, "fault 5 novalues on", {}).output, "ok\n"); });
     const std::string program = testing::CliProgram();
     const std::string folder = fs::current_path().string();
     const char* argv[] = {program.c_str(), "--settings-dir", folder.c_str(), "--connection", "2", "--port",
@@ -247,8 +250,8 @@ TEST_F(CliOnBench, ASignalDuringADumpLeavesEveryDeviceWithItsReportsOff) {
     const int spawned = ::posix_spawn(&pid, program.c_str(), &files, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&files);
     ASSERT_EQ(spawned, 0);
-    // A device's reports go on once its error list is loaded; the load of the next one
-    // and the reading of every register follow, so the dump is still running then.
+    // A device's reports go on once its error list is loaded, so the dump is still
+    // running then.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (reportsOn() == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
