@@ -24,6 +24,7 @@ UCAN_EXPORT const char* FakeUcan_CallName(size_t index);
 UCAN_EXPORT size_t FakeUcan_WrittenCount(void);
 UCAN_EXPORT void FakeUcan_Written(size_t index, CanFrame* frame);
 // Called on the writer's thread for every written frame, after it is recorded.
+// Returns once no call of the previous hook is running; never call it from a hook.
 UCAN_EXPORT void FakeUcan_SetWriteHook(FakeUcanWriteHook hook, void* context);
 // Hands frames to the receive thread, which queues each one and raises event 2 for it.
 UCAN_EXPORT void FakeUcan_Deliver(const CanFrame* frames, size_t count);

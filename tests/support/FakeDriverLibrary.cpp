@@ -46,6 +46,7 @@ struct Driver {
     std::uint16_t usbStatus = 0;  // given once, like the packet count of the system's drivers
     FakeUcanWriteHook writeHook = nullptr;
     void* writeHookContext = nullptr;
+    int hookCallsRunning = 0;  // calls of a hook taken under the lock and not yet returned
     UcanEventCallback eventCallback = nullptr;
     UcanConnectCallback connectCallback = nullptr;
     std::deque<CanFrame> rxQueue;
@@ -201,8 +202,16 @@ UCAN_EXPORT UcanResult UcanWriteCanMsg(UcanHandle, CanFrame* frame) {
         d.written.push_back(*frame);
         hook = d.writeHook;
         context = d.writeHookContext;
+        if (hook) ++d.hookCallsRunning;
     }
-    if (hook) hook(frame, context);
+    if (hook) {
+        hook(frame, context);
+        {
+            std::lock_guard lock(d.lock);
+            --d.hookCallsRunning;
+        }
+        d.changed.notify_all();
+    }
     return r;
 }
 UCAN_EXPORT UcanResult UcanGetStatus(UcanHandle, UcanStatus* status) {
@@ -271,9 +280,13 @@ UCAN_EXPORT void FakeUcan_Written(size_t index, CanFrame* frame) {
     if (index < State().written.size()) *frame = State().written[index];
 }
 UCAN_EXPORT void FakeUcan_SetWriteHook(FakeUcanWriteHook hook, void* context) {
-    std::lock_guard lock(State().lock);
-    State().writeHook = hook;
-    State().writeHookContext = context;
+    // A write may have taken the old hook and not yet called it; its context must
+    // outlive that call, so the change is over only when no call is left running.
+    Driver& d = State();
+    std::unique_lock lock(d.lock);
+    d.writeHook = hook;
+    d.writeHookContext = context;
+    d.changed.wait(lock, [&] { return d.hookCallsRunning == 0; });
 }
 UCAN_EXPORT void FakeUcan_Deliver(const CanFrame* frames, size_t count) {
     Driver& d = State();

@@ -17,13 +17,11 @@ public:
         : driver_(driver), holdLimit_(holdLimit) {
         driver_.setWriteHook(&HeldWrites::OnWrite, this);
     }
-    // Lets the held writes go and waits for them to leave; whatever writes must not
-    // start a new write meanwhile (its link stopped or idle).
+    // Lets the held writes go; the driver returns from removing the hook only once
+    // no write is inside it, so none can reach this object after it is gone.
     ~HeldWrites() {
         Release();
         driver_.setWriteHook(nullptr, nullptr);
-        std::unique_lock lock(lock_);
-        changed_.wait_for(lock, std::chrono::seconds(5), [&] { return holding_ == 0; });
     }
     HeldWrites(const HeldWrites&) = delete;
     HeldWrites& operator=(const HeldWrites&) = delete;
