@@ -66,11 +66,13 @@ int RunWatch(const Context& context, const WatchOptions& options) {
 
     bench.ShowWatch(true);
     bench.KeepWatchArrivals(true);
+    // The log is open before the first row listens, so the first value printed is
+    // logged too.
+    if (!options.log.empty() && !bench.StartLog(options.log)) return kFileError;
     // A refusal has been shown with its reason.
     for (MenuItemType* item : items) {
         if (!bench.AddWatchItem(options.poll ? kWatchPoll : kWatchInsert, *item)) return kBadArgument;
     }
-    if (!options.log.empty() && !bench.StartLog(options.log)) return kFileError;
 
     const auto end = RunEnd(options.seconds);
     const auto printArrivals = [&] {
