@@ -10,7 +10,8 @@
 extern "C" {
 typedef void (*FakeUcanWriteHook)(const CanFrame* frame, void* context);
 
-// Forgets calls, written frames, scripted results, status and queued frames.
+// Forgets calls, written frames, scripted results, status, queued frames and the
+// write hook (waiting, as SetWriteHook does, for calls of it still running).
 UCAN_EXPORT void FakeUcan_Reset(void);
 // The result that entry point name returns from now on (0 by default).
 UCAN_EXPORT void FakeUcan_SetResult(const char* name, uint8_t code);

@@ -142,6 +142,14 @@ void StopReceiver() {
     if (receiver.joinable()) receiver.join();
 }
 
+// A write may have taken the old hook and not yet called it; its context must
+// outlive that call, so the change is over only when no call is left running.
+void ReplaceWriteHook(Driver& d, std::unique_lock<std::mutex>& lock, FakeUcanWriteHook hook, void* context) {
+    d.writeHook = hook;
+    d.writeHookContext = context;
+    d.changed.wait(lock, [&] { return d.hookCallsRunning == 0; });
+}
+
 void Enqueue(Job job) {
     Driver& d = State();
     {
@@ -238,18 +246,17 @@ UCAN_EXPORT UcanResult UcanDeinitHardware(UcanHandle) {
 UCAN_EXPORT void FakeUcan_Reset(void) {
     StopReceiver();
     Driver& d = State();
-    std::lock_guard lock(d.lock);
+    std::unique_lock lock(d.lock);
     d.calls.clear();
     d.written.clear();
     d.results.clear();
     d.canStatus = 0;
     d.usbStatus = 0;
-    d.writeHook = nullptr;
-    d.writeHookContext = nullptr;
     d.rxQueue.clear();
     d.receiveLimit = 0;
     d.overrun = false;
     d.jobs.clear();
+    ReplaceWriteHook(d, lock, nullptr, nullptr);
 }
 UCAN_EXPORT void FakeUcan_SetResult(const char* name, uint8_t code) {
     std::lock_guard lock(State().lock);
@@ -280,13 +287,9 @@ UCAN_EXPORT void FakeUcan_Written(size_t index, CanFrame* frame) {
     if (index < State().written.size()) *frame = State().written[index];
 }
 UCAN_EXPORT void FakeUcan_SetWriteHook(FakeUcanWriteHook hook, void* context) {
-    // A write may have taken the old hook and not yet called it; its context must
-    // outlive that call, so the change is over only when no call is left running.
     Driver& d = State();
     std::unique_lock lock(d.lock);
-    d.writeHook = hook;
-    d.writeHookContext = context;
-    d.changed.wait(lock, [&] { return d.hookCallsRunning == 0; });
+    ReplaceWriteHook(d, lock, hook, context);
 }
 UCAN_EXPORT void FakeUcan_Deliver(const CanFrame* frames, size_t count) {
     Driver& d = State();
