@@ -78,7 +78,10 @@ while IFS= read -r -d '' file; do
     case "$paths" in *"$build"*) fail "$file searches the build tree: $paths" ;; esac
   fi
 done < <(find "$private" -type f -print0)
-ldd "$private/pimbrel" | grep -q "libfarrowmede.so => $private/libfarrowmede.so" ||
+# Whole listings are taken before they are searched: under pipefail, grep -q quitting at
+# the first match kills the writer with SIGPIPE and fails the pipeline.
+libraries=$(ldd "$private/pimbrel")
+[[ "$libraries" == *"libfarrowmede.so => $private/libfarrowmede.so"* ]] ||
   fail "pimbrel does not find the libfarrowmede.so beside it"
 
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -90,7 +93,8 @@ python_depends=$(dpkg-deb -f "$python_deb" Depends)
 for package in python3-can "tessaline (= $(dpkg-deb -f "$deb" Version))"; do
   [[ "$python_depends" == *"$package"* ]] || fail "python3-tessaline's Depends lacks $package: $python_depends"
 done
-if dpkg-deb -c "$deb" | grep -q "$python_site"; then fail "the main package holds Python files"; fi
+contents=$(dpkg-deb -c "$deb")
+if [[ "$contents" == *"$python_site"* ]]; then fail "the main package holds Python files"; fi
 
 desktop-file-validate "$root/usr/share/applications/tessaline.desktop" || fail "desktop entry not valid"
 for package in "$deb" "$python_deb"; do
